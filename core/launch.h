@@ -1,0 +1,32 @@
+// The launch sequence: prepare the install's files, start the game or the
+// dedicated-server script, end the launcher.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/install_layout.h"
+#include "platform/platform.h"
+
+namespace zorth {
+
+inline constexpr std::string_view SelectConfigText = "Select a config file";
+inline constexpr std::string_view StartFailedText = "Could not find zorthdm.exe in ";
+inline constexpr std::string_view ErrorTitle = "Error";
+
+enum class LaunchOutcome {
+    Ended,             // the game or script started and the launcher was ended
+    NoConfigSelected,  // warned; the caller moves the focus to the config list
+    StartFailed,       // the start failed and the error was shown
+};
+
+// Parks the mod pak (unchecked) or makes it active (checked). A rename that
+// cannot happen changes nothing.
+void SetDemoModPak(Platform& platform, std::string_view installRoot, bool demoModChecked);
+
+std::string BuildClientCommand(const LaunchSettings& settings);
+std::string BuildServerCommand(const LaunchSettings& settings);
+
+LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings);
+
+}  // namespace zorth

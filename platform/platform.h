@@ -1,0 +1,82 @@
+// The operating-system services the launcher uses. The core and the window
+// talk to the OS only through this interface. Every text is UTF-8; every path
+// is the install root followed by a relative text with backslashes.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorth {
+
+enum class MessageIcon { Error = 16, Warning = 48, Information = 64 };
+
+// A file opened for reading; closed when the object goes.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to `size` bytes. Returns the count read (0 at the end of the
+    // file), or nothing when the read failed.
+    virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+};
+
+// A file created (or emptied) for writing; closed when the object goes.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Writes all `size` bytes or reports failure.
+    virtual bool Write(const char* data, std::size_t size) = 0;
+    // Pushes everything written so far to the disk itself, and closes the
+    // file; false when any of that failed. Nothing may be written afterwards.
+    virtual bool Commit() = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual std::string CurrentDirectory() = 0;
+
+    // Bare names of the normal files matching a path that ends in a wildcard
+    // pattern, in the order the file system yields them. Hidden and system
+    // files and folders are left out. A failed first request gives an empty
+    // list; a failed later request ends the list with what was gathered.
+    virtual std::vector<std::string> ListFiles(const std::string& pattern) = 0;
+
+    virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path) = 0;
+    virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) = 0;
+
+    // Fails when the file is missing.
+    virtual bool Delete(const std::string& path) = 0;
+    // Replaces the destination with a copy of the source.
+    virtual bool Copy(const std::string& from, const std::string& to) = 0;
+    // Fails when `from` is missing or `to` already exists.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    // Puts `from` in place of `to` in one step that survives a crash: at
+    // every moment `to` is either the old or the new file, never absent.
+    virtual bool Replace(const std::string& from, const std::string& to) = 0;
+
+    // Starts a program with its path given explicitly; `arguments` is the
+    // command-line text after the program path exactly as the program is to
+    // see it (normally beginning with a blank). Shown normally with the focus.
+    // Returns at once; false when the program could not be started.
+    virtual bool StartProgram(const std::string& program, const std::string& arguments) = 0;
+    // Starts a batch script the same way; `arguments` reaches the script as
+    // its argument text, character for character.
+    virtual bool StartScript(const std::string& script, const std::string& arguments) = 0;
+
+    // Ends the launcher at once, without the window's unload step. The real
+    // platforms never return; recording ones used in tests do.
+    virtual void End() = 0;
+
+    // Modal box with an OK button; returns when dismissed.
+    virtual void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) = 0;
+
+    // Shows a local page in a visible, maximized browser window.
+    // False when no browser could be made to show it.
+    virtual bool ShowPage(const std::string& path) = 0;
+};
+
+}  // namespace zorth

@@ -1,0 +1,274 @@
+#include "platform/posix/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace zorth {
+namespace {
+
+std::string Native(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+// Owns a file descriptor; closes it when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    bool Close() {
+        if (fd_ < 0) return true;
+        int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+int OpenRead(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t done = write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// Makes a rename in `path`'s folder survive a crash.
+bool SyncFolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir && fsync(dir.Get()) == 0;
+}
+
+class PosixInputFile final : public InputFile {
+public:
+    explicit PosixInputFile(int fd) : fd_(fd) {}
+    std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+        for (;;) {
+            ssize_t got = read(fd_.Get(), buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) return std::nullopt;
+        }
+    }
+
+private:
+    Descriptor fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+public:
+    explicit PosixOutputFile(int fd) : fd_(fd) {}
+    bool Write(const char* data, std::size_t size) override { return fd_ && WriteAll(fd_.Get(), data, size); }
+    bool Commit() override {
+        if (!fd_) return false;
+        bool synced = fsync(fd_.Get()) == 0;
+        return fd_.Close() && synced;
+    }
+
+private:
+    Descriptor fd_;
+};
+
+// Splits the argument text at blanks, for programs that take an argv.
+std::vector<std::string> SplitArguments(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        auto start = text.find_first_not_of(" \t", pos);
+        if (start == std::string::npos) break;
+        auto end = text.find_first_of(" \t", start);
+        if (end == std::string::npos) end = text.size();
+        words.push_back(text.substr(start, end - start));
+        pos = end;
+    }
+    return words;
+}
+
+bool Spawn(const std::string& program, std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The launcher never waits for the game; a double fork is not worth it
+    // here because the launcher ends right after a successful start.
+    return true;
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string PosixPlatform::CurrentDirectory() {
+    std::string path(256, '\0');
+    while (!getcwd(path.data(), path.size())) {
+        if (errno != ERANGE) return {};
+        path.resize(path.size() * 2);
+    }
+    path.resize(path.find('\0'));
+    return path;
+}
+
+std::vector<std::string> PosixPlatform::ListFiles(const std::string& pattern) {
+    std::vector<std::string> names;
+    std::string path = Native(pattern);
+    auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string wildcard = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) break;  // the end, or a failed request: keep what we have
+        std::string_view name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;  // hidden
+        if (!MatchesWildcard(name, wildcard)) continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.emplace_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const std::string& path) {
+    int fd = OpenRead(Native(path));
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixInputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> PosixPlatform::CreateForWriting(const std::string& path) {
+    int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixOutputFile>(fd);
+}
+
+bool PosixPlatform::Delete(const std::string& path) {
+    return unlink(Native(path).c_str()) == 0;
+}
+
+bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
+    Descriptor in(OpenRead(Native(from)));
+    if (!in) return false;
+    Descriptor out(open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out) return false;
+    std::string buffer(256 * 1024, '\0');
+    for (;;) {
+        ssize_t got = read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        if (!WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) return false;
+    }
+    return out.Close();
+}
+
+bool PosixPlatform::Rename(const std::string& from, const std::string& to) {
+    // Refuses an existing target, as the Windows rename does.
+    std::string source = Native(from), target = Native(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without that flag: link + unlink refuses a target as well.
+    if (link(source.c_str(), target.c_str()) != 0) return false;
+    if (unlink(source.c_str()) != 0) {
+        unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PosixPlatform::Replace(const std::string& from, const std::string& to) {
+    std::string target = Native(to);
+    if (rename(Native(from).c_str(), target.c_str()) != 0) return false;
+    SyncFolderOf(target);  // the rename has happened; a failed sync only weakens durability
+    return true;
+}
+
+bool PosixPlatform::StartProgram(const std::string& program, const std::string& arguments) {
+    std::string path = Native(program);
+    auto argv = SplitArguments(arguments);
+    argv.insert(argv.begin(), path);
+    return Spawn(path, std::move(argv));
+}
+
+bool PosixPlatform::StartScript(const std::string& script, const std::string& arguments) {
+    std::string path = Native(script);
+    if (access(path.c_str(), R_OK) != 0) return false;
+    auto argv = SplitArguments(arguments);
+    argv.insert(argv.begin(), {std::string("sh"), path});
+    return Spawn("/bin/sh", std::move(argv));
+}
+
+void PosixPlatform::End() {
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void PosixPlatform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    const char* kind = icon == MessageIcon::Error ? "error" : icon == MessageIcon::Warning ? "warning" : "info";
+    std::fprintf(stderr, "[%s] %s: %s\n", kind, title.c_str(), text.c_str());
+}
+
+bool PosixPlatform::ShowPage(const std::string& path) {
+    return Spawn("/usr/bin/xdg-open", {"xdg-open", Native(path)});
+}
+
+}  // namespace zorth

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/config_files.h"
+#include "core/install_layout.h"
+#include "tests/support/install_tree.h"
+#include "tests/support/real_platform.h"
+
+namespace zorth {
+namespace {
+
+using test::InstallTree;
+
+const std::string S0 = "set character \"0\"";
+const std::string S2 = "set character \"2\"";
+
+class ConfigFiles : public testing::Test {
+protected:
+    InstallTree tree;
+    std::unique_ptr<Platform> platform = test::MakeRealPlatform();
+};
+
+TEST_F(ConfigFiles, EditRewritesTheConfigThroughNewAndPublishesIt) {
+    tree.Write("\\data\\dm.cfg", "bind x jump\n" + S0 + "\n");
+    tree.Write("\\data\\current.cfg", "old published text\r\n");
+    EditConfig(*platform, tree.Root(), "dm.cfg", 2);
+    const std::string expected = "bind x jump\r\n" + S2 + "\r\n";
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), expected);
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), expected);
+    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
+    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+}
+
+TEST_F(ConfigFiles, EditPublishesWhenNoCurrentConfigExistedBefore) {
+    tree.Write("\\data\\dm.cfg", S2);
+    EditConfig(*platform, tree.Root(), "dm.cfg", 0);
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S0 + "\r\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S0 + "\r\n");
+}
+
+TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
+    tree.Write("\\data\\current.cfg", S0 + "\n");
+    EditConfig(*platform, tree.Root(), "current.cfg", 2);
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
+    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.new"));
+    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+}
+
+TEST_F(ConfigFiles, ALeftoverNewFileFromAnEarlierRunIsOverwritten) {
+    tree.Write("\\data\\dm.cfg", S0);
+    tree.Write("\\data\\dm.cfg.new", "half-written leftover that is much longer than the config");
+    EditConfig(*platform, tree.Root(), "dm.cfg", 2);
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S2 + "\r\n");
+    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
+}
+
+TEST_F(ConfigFiles, NamesWithBlanksAmpersandsAndLettersOutsideAscii) {
+    const std::string name = "my server & co \xC3\xA4\xD0\xB2.cfg";
+    tree.Write("\\data\\" + name, S0);
+    EditConfig(*platform, tree.Root(), name, 2);
+    EXPECT_EQ(tree.Read("\\data\\" + name), S2 + "\r\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
+}
+
+// Where the config cannot be read there is nothing to rewrite or publish:
+// everything stays as it was and no ".new" appears.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const InstallTree&);
+};
+
+TEST_F(ConfigFiles, AnUnreadableConfigChangesNothing) {
+    const UnreadableCase cases[] = {
+        {"missing config", [](const InstallTree&) {}},
+        {"config is a folder", [](const InstallTree& t) { t.MakeFolder("\\data\\dm.cfg"); }},
+    };
+    for (const auto& c : cases) {
+        InstallTree fresh;
+        fresh.Write("\\data\\current.cfg", "published");
+        c.make(fresh);
+        EditConfig(*platform, fresh.Root(), "dm.cfg", 1);
+        EXPECT_EQ(fresh.Read("\\data\\current.cfg"), "published") << c.name;
+        EXPECT_FALSE(fresh.Exists("\\data\\dm.cfg.new")) << c.name;
+        EXPECT_FALSE(fresh.Exists("\\data\\current.cfg.tmp")) << c.name;
+    }
+}
+
+TEST_F(ConfigFiles, EditOfALargeConfigWithLongLinesStreamsItThrough) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += (i % 10 == 0) ? S0 + "\n" : "seta r_mode \"" + std::to_string(i) + "\"\n";
+    text += std::string(3u << 20, 'y') + S0;  // a long last line without a line break
+    tree.Write("\\data\\big.cfg", text);
+    EditConfig(*platform, tree.Root(), "big.cfg", 2);
+    auto result = tree.Read("\\data\\big.cfg");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, RewriteConfigText(text, 2));
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), result);
+}
+
+TEST_F(ConfigFiles, ListingGivesTheConfigNamesOnly) {
+    const std::vector<std::string> configs = {"dm.cfg", "current.cfg", "CAPS.CFG", "with blank & amp.cfg"};
+    for (const auto& name : configs) tree.Write("\\data\\" + name, "x");
+    tree.Write("\\data\\notes.txt", "x");
+    tree.Write("\\data\\dm.cfg.new", "x");
+    tree.Write("\\data\\pak5.pak", "x");
+    tree.MakeFolder("\\data\\folder.cfg");
+    tree.Write("\\data\\skins\\deep.cfg", "x");
+
+    auto listed = ListConfigFiles(*platform, tree.Root());
+    auto expected = configs;
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ConfigFiles, ListingKeepsThePlatformsOrder) {
+    for (const char* name : {"b.cfg", "a.cfg", "c.cfg", "aa.cfg"}) tree.Write(std::string("\\data\\") + name, "x");
+    EXPECT_EQ(ListConfigFiles(*platform, tree.Root()),
+              platform->ListFiles(PathOf(tree.Root(), InstallPaths::ConfigListing)));
+}
+
+TEST_F(ConfigFiles, AnEmptyOrMissingDataFolderGivesAnEmptyList) {
+    EXPECT_TRUE(ListConfigFiles(*platform, tree.Root()).empty());
+    tree.MakeFolder("\\data");
+    EXPECT_TRUE(ListConfigFiles(*platform, tree.Root()).empty());
+}
+
+}  // namespace
+}  // namespace zorth

@@ -1,0 +1,120 @@
+// Fails every operation of a launch in turn and checks what must hold
+// whatever fails: each config holds its old or its new text in full, no
+// temporary file is left, and the user sees only the two messages, where
+// they belong.
+#include <gtest/gtest.h>
+
+#include "core/config_files.h"
+#include "core/launch.h"
+#include "tests/support/faulty_platform.h"
+#include "tests/support/install_tree.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/recording_platform.h"
+
+namespace zorth {
+namespace {
+
+using test::FaultyPlatform;
+using test::InstallTree;
+using test::RecordingPlatform;
+
+// Large enough that the rewrite reads and writes in several blocks.
+std::string OldConfig() {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += i == 7 ? "set character \"0\"\n" : "seta cl_setting" + std::to_string(i) + " 1\n";
+    return text;
+}
+
+struct WalkCase {
+    const char* name;
+    bool dedicated;
+    std::string configName;
+    bool publishedBefore;
+};
+
+class FaultWalk : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
+    const auto& c = GetParam();
+    const std::string oldText = OldConfig();
+    const std::string newText = RewriteConfigText(oldText, 2);
+    const std::string oldPublished = c.configName == "current.cfg" ? oldText : "published earlier\r\n";
+    const std::string config = "\\data\\" + c.configName;
+    auto files = test::MakeRealPlatform();
+
+    bool sawRunWithoutFault = false;
+    for (int k = 1; !sawRunWithoutFault && k < 1000; ++k) {
+        InstallTree tree;
+        tree.MakeStandardLayout();
+        tree.Write(InstallPaths::ModPakActive, "pak");
+        if (c.publishedBefore) tree.Write("\\data\\current.cfg", oldPublished);
+        tree.Write(config, oldText);
+
+        RecordingPlatform recorder(*files);
+        FaultyPlatform faulty(recorder, k);
+        LaunchSettings settings;
+        settings.installRoot = tree.Root();
+        settings.configName = c.configName;
+        settings.character = 2;
+        settings.CharacterNumber = 2;
+        settings.dedicated = c.dedicated;
+        LaunchOutcome outcome = Launch(faulty, settings);
+
+        const std::string failed = faulty.FailedOperation();
+        sawRunWithoutFault = failed.empty();
+        SCOPED_TRACE(std::string(c.name) + ": failing operation " + std::to_string(k) + " " + failed + " " +
+                     faulty.FailedPath());
+
+        auto configText = tree.Read(config);
+        ASSERT_TRUE(configText.has_value());
+        if (c.dedicated)
+            EXPECT_EQ(*configText, oldText);
+        else
+            EXPECT_TRUE(*configText == oldText || *configText == newText);
+
+        auto published = tree.Read("\\data\\current.cfg");
+        if (c.dedicated) {
+            EXPECT_EQ(published, c.publishedBefore ? std::optional(oldPublished) : std::nullopt);
+        } else if (published) {
+            EXPECT_TRUE(*published == newText || (c.publishedBefore && *published == oldPublished));
+        } else {
+            EXPECT_FALSE(c.publishedBefore);
+        }
+        // Without a fault in the rewrite itself, the launch ends with both in step.
+        if (sawRunWithoutFault && !c.dedicated) {
+            EXPECT_EQ(*configText, newText);
+            EXPECT_EQ(published, newText);
+        }
+
+        // Temporary files go, unless the failed operation was their own removal.
+        if (failed != "Delete") {
+            EXPECT_FALSE(tree.Exists(config + ".new"));
+            EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+        }
+
+        bool startFailed = failed == "StartProgram" || failed == "StartScript";
+        if (startFailed) {
+            EXPECT_EQ(outcome, LaunchOutcome::StartFailed);
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0],
+                      (RecordingPlatform::Message{"Could not find zorthdm.exe in " + tree.Root(), MessageIcon::Error,
+                                                  "Error"}));
+            EXPECT_EQ(recorder.ends, 0);
+        } else {
+            EXPECT_EQ(outcome, LaunchOutcome::Ended);
+            EXPECT_TRUE(recorder.messages.empty());
+            EXPECT_EQ(recorder.ends, 1);
+        }
+    }
+    EXPECT_TRUE(sawRunWithoutFault) << "the walk never reached the end of the launch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, FaultWalk,
+                         testing::Values(WalkCase{"client", false, "dm.cfg", true},
+                                         WalkCase{"client, nothing published yet", false, "dm.cfg", false},
+                                         WalkCase{"client choosing current.cfg", false, "current.cfg", true},
+                                         WalkCase{"server", true, "dm.cfg", true}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
+}  // namespace zorth

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "core/install_layout.h"
+
+namespace zorth {
+namespace {
+
+struct PathCase {
+    const char* root;
+    std::string_view relative;
+    const char* expected;
+};
+
+TEST(InstallLayout, PathsAreTheRootFollowedDirectlyByTheRelativeText) {
+    const PathCase cases[] = {
+        {"C:\\Games\\X", InstallPaths::ClientProgram, "C:\\Games\\X\\zorthdm.exe"},
+        {"C:\\Games\\X", InstallPaths::ServerScript, "C:\\Games\\X\\server_restart_manager.bat"},
+        {"C:\\Games\\X", InstallPaths::ConfigListing, "C:\\Games\\X\\data\\*.cfg"},
+        {"C:\\Games\\X", InstallPaths::ModPakParked, "C:\\Games\\X\\data\\unused_pak5.pak"},
+        {"C:\\Games\\X", InstallPaths::HelpPage, "C:\\Games\\X\\readme.html"},
+        // A drive root ends in a backslash; it is kept, doubling the separator.
+        {"D:\\", InstallPaths::ClientProgram, "D:\\\\zorthdm.exe"},
+        {"D:\\", InstallPaths::GenericHandSkin, "D:\\\\data\\skins\\m_handh.tga"},
+        {"", InstallPaths::ModPakActive, "\\data\\pak5.pak"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PathOf(c.root, c.relative), c.expected) << c.root << c.relative;
+}
+
+TEST(InstallLayout, ConfigPathsUseTheDataPrefixAndTheRewriteSuffix) {
+    EXPECT_EQ(ConfigPath("C:\\Games\\X", InstallPaths::PublishedConfigName), "C:\\Games\\X\\data\\current.cfg");
+    EXPECT_EQ(ConfigPath("C:\\Games\\X", "dm.cfg") + std::string(InstallPaths::RewriteSuffix),
+              "C:\\Games\\X\\data\\dm.cfg.new");
+    EXPECT_EQ(ConfigPath("D:\\", "my server & co.cfg"), "D:\\\\data\\my server & co.cfg");
+}
+
+TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionControlsSkillsAndSkins) {
+    ASSERT_EQ(CharacterRoster::Rows.size(), 3u);
+    const char* names[] = {"arlen", "selka", "gorrim"};
+    for (std::size_t row = 0; row < 3; ++row) {
+        const auto& c = CharacterRoster::Row(row);
+        EXPECT_EQ(c.number, static_cast<std::int16_t>(row));
+        EXPECT_EQ(&CharacterRoster::ByNumber(c.number), &c);
+        std::string name = names[row];
+        EXPECT_EQ(c.skins[0], "\\data\\skins\\m_handh_" + name + ".tga");
+        EXPECT_EQ(c.skins[1], "\\data\\skins\\w_sclaw_" + name + ".wal");
+        EXPECT_EQ(c.skins[2], "\\data\\skins\\w_glove_" + name + ".wal");
+    }
+    EXPECT_EQ(CharacterRoster::Row(0).caption, "Arlen Tovich");
+    EXPECT_EQ(CharacterRoster::Row(1).caption, "Selka Orrin");
+    EXPECT_EQ(CharacterRoster::Row(2).caption, "Gorrim Baxtell");
+    EXPECT_EQ(CharacterRoster::Row(0).skills, "Attack and Acro boost");
+    EXPECT_EQ(CharacterRoster::Row(1).skills, "Attack and Speed boost");
+    EXPECT_EQ(CharacterRoster::Row(2).skills, "Power and Vitality boost");
+    EXPECT_EQ(CharacterRoster::Row(1).optionControl, "optSelka");
+    EXPECT_EQ(CharacterRoster::Row(2).portraitControl, "imgGorrim");
+}
+
+TEST(InstallLayout, PublicValueIsFourteenCharactersEndingInABlank) {
+    EXPECT_EQ(PublicValue(true), "+set public 1 ");
+    EXPECT_EQ(PublicValue(false), "+set public 0 ");
+    EXPECT_EQ(PublicValue(true).size(), 14u);
+}
+
+TEST(InstallLayout, LaunchSettingsStartFromTheWindowDefaults) {
+    LaunchSettings settings;
+    EXPECT_EQ(settings.character, 0u);
+    EXPECT_EQ(settings.CharacterNumber, 0);
+    EXPECT_EQ(settings.configName, "");
+    EXPECT_FALSE(settings.dedicated);
+    EXPECT_EQ(settings.PublicValue, "+set public 0 ");
+    EXPECT_EQ(settings.port, "27992");
+    EXPECT_EQ(settings.commandLine, "+set console 1");
+    EXPECT_FALSE(settings.demoMod);
+}
+
+}  // namespace
+}  // namespace zorth

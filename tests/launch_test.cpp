@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "core/config_files.h"
+#include "core/launch.h"
+#include "tests/support/install_tree.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/recording_platform.h"
+
+namespace zorth {
+namespace {
+
+using test::InstallTree;
+using test::RecordingPlatform;
+using Start = RecordingPlatform::Start;
+using StartKind = RecordingPlatform::StartKind;
+using Message = RecordingPlatform::Message;
+
+const std::string S0 = "set character \"0\"";
+const std::string S1 = "set character \"1\"";
+
+LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = [](LaunchSettings&) {}) {
+    LaunchSettings s;
+    s.installRoot = std::move(root);
+    change(s);
+    return s;
+}
+
+struct CommandCase {
+    const char* name;
+    LaunchSettings settings;
+    std::string client;
+    std::string server;
+};
+
+TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
+    const CommandCase cases[] = {
+        {"defaults", With("C:\\Games\\X", [](LaunchSettings& s) { s.configName = "dm.cfg"; }),
+         "C:\\Games\\X\\zorthdm.exe +set console 1",
+         "C:\\Games\\X\\server_restart_manager.bat +set public 0 +exec dm.cfg +set port 27992 +set console 1"},
+        {"public", With("C:\\Games\\X", [](LaunchSettings& s) {
+             s.configName = "dm.cfg";
+             s.PublicValue = std::string(PublicValue(true));
+         }),
+         "C:\\Games\\X\\zorthdm.exe +set console 1",
+         "C:\\Games\\X\\server_restart_manager.bat +set public 1 +exec dm.cfg +set port 27992 +set console 1"},
+        {"empty parts", With("C:\\Games\\X", [](LaunchSettings& s) {
+             s.port = "";
+             s.commandLine = "";
+         }),
+         "C:\\Games\\X\\zorthdm.exe ",
+         "C:\\Games\\X\\server_restart_manager.bat +set public 0 +exec  +set port  "},
+        {"drive root and untrimmed texts", With("D:\\", [](LaunchSettings& s) {
+             s.configName = "a b.cfg";
+             s.port = " 1 ";
+             s.commandLine = "  +map q3dm1 ";
+         }),
+         "D:\\\\zorthdm.exe   +map q3dm1 ",
+         "D:\\\\server_restart_manager.bat +set public 0 +exec a b.cfg +set port  1    +map q3dm1 "},
+        {"blanks and shell characters stay as typed", With("C:\\Program Files (x86)\\Velt & Co", [](LaunchSettings& s) {
+             s.configName = "x&y.cfg";
+             s.commandLine = "+say \"hi\" | %PATH% ^ !";
+         }),
+         "C:\\Program Files (x86)\\Velt & Co\\zorthdm.exe +say \"hi\" | %PATH% ^ !",
+         "C:\\Program Files (x86)\\Velt & Co\\server_restart_manager.bat +set public 0 +exec x&y.cfg +set port 27992 "
+         "+say \"hi\" | %PATH% ^ !"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildClientCommand(c.settings), c.client) << c.name;
+        EXPECT_EQ(BuildServerCommand(c.settings), c.server) << c.name;
+    }
+}
+
+struct PakCase {
+    const char* name;
+    bool active, parked, checked;
+    bool activeAfter, parkedAfter;
+};
+
+TEST(DemoModPak, IsParkedOrMadeActiveAndNeverOverwritten) {
+    const PakCase cases[] = {
+        {"unchecked parks the pak", true, false, false, false, true},
+        {"checked makes it active", false, true, true, true, false},
+        {"unchecked, already parked", false, true, false, false, true},
+        {"checked, already active", true, false, true, true, false},
+        {"unchecked, both present", true, true, false, true, true},
+        {"checked, both present", true, true, true, true, true},
+        {"unchecked, absent", false, false, false, false, false},
+        {"checked, absent", false, false, true, false, false},
+    };
+    auto platform = test::MakeRealPlatform();
+    for (const auto& c : cases) {
+        InstallTree tree;
+        tree.MakeFolder("\\data");
+        if (c.active) tree.Write(InstallPaths::ModPakActive, "active");
+        if (c.parked) tree.Write(InstallPaths::ModPakParked, "parked");
+        SetDemoModPak(*platform, tree.Root(), c.checked);
+        EXPECT_EQ(tree.Exists(InstallPaths::ModPakActive), c.activeAfter) << c.name;
+        EXPECT_EQ(tree.Exists(InstallPaths::ModPakParked), c.parkedAfter) << c.name;
+        if (c.active && c.parked) {
+            EXPECT_EQ(tree.Read(InstallPaths::ModPakActive), "active") << c.name;
+            EXPECT_EQ(tree.Read(InstallPaths::ModPakParked), "parked") << c.name;
+        }
+    }
+}
+
+class LaunchSequence : public testing::Test {
+protected:
+    LaunchSequence() {
+        tree.MakeStandardLayout();
+        tree.Write("\\data\\dm.cfg", S0 + "\n");
+        tree.Write("\\data\\current.cfg", "previous\r\n");
+        tree.Write(InstallPaths::ModPakActive, "pak");
+        settings.installRoot = tree.Root();
+        settings.configName = "dm.cfg";
+        settings.character = 1;
+        settings.CharacterNumber = 1;
+    }
+
+    void ExpectSkinsOf(std::size_t row) {
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(tree.Read(InstallPaths::GenericSkins[i]), std::string(CharacterRoster::Row(row).skins[i]));
+    }
+
+    InstallTree tree;
+    std::unique_ptr<Platform> files = test::MakeRealPlatform();
+    RecordingPlatform platform{*files};
+    LaunchSettings settings;
+};
+
+TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    ExpectSkinsOf(1);
+    EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
+    EXPECT_TRUE(tree.Exists(InstallPaths::ModPakParked));
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S1 + "\r\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
+    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
+    const std::string program = tree.Root() + "\\zorthdm.exe";
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0], (Start{StartKind::Program, program, " +set console 1"}));
+    EXPECT_EQ(program + platform.starts[0].arguments, BuildClientCommand(settings));
+    EXPECT_EQ(platform.ends, 1);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(LaunchSequence, ServerLaunchLeavesTheConfigsAloneAndStartsTheScript) {
+    settings.dedicated = true;
+    settings.demoMod = true;
+    settings.PublicValue = std::string(PublicValue(true));
+    settings.port = "";
+    settings.commandLine = "";
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    ExpectSkinsOf(1);
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S0 + "\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), "previous\r\n");
+    EXPECT_TRUE(tree.Exists(InstallPaths::ModPakActive));
+    const std::string script = tree.Root() + "\\server_restart_manager.bat";
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0], (Start{StartKind::Script, script, " +set public 1 +exec dm.cfg +set port  "}));
+    EXPECT_EQ(platform.ends, 1);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(LaunchSequence, WithoutAConfigItCopiesTheSkinsWarnsAndGoesNoFurther) {
+    settings.configName = "";
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::NoConfigSelected);
+    ExpectSkinsOf(1);
+    EXPECT_TRUE(tree.Exists(InstallPaths::ModPakActive));
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S0 + "\n");
+    EXPECT_EQ(platform.messages, (std::vector<Message>{{"Select a config file", MessageIcon::Warning, "Error"}}));
+    EXPECT_TRUE(platform.starts.empty());
+    EXPECT_EQ(platform.failedStarts, 0);
+    EXPECT_EQ(platform.ends, 0);
+}
+
+struct FailedStartCase {
+    const char* name;
+    bool dedicated;
+    std::string_view missing;
+};
+
+TEST_F(LaunchSequence, AFailedStartShowsTheErrorWithTheRootAndDoesNotEnd) {
+    for (const auto& c : {FailedStartCase{"client", false, InstallPaths::ClientProgram},
+                          FailedStartCase{"server", true, InstallPaths::ServerScript}}) {
+        InstallTree fresh;
+        fresh.MakeStandardLayout();
+        fresh.Write("\\data\\dm.cfg", S0);
+        fresh.Remove(c.missing);
+        RecordingPlatform recorder{*files};
+        settings.installRoot = fresh.Root();
+        settings.dedicated = c.dedicated;
+        EXPECT_EQ(Launch(recorder, settings), LaunchOutcome::StartFailed) << c.name;
+        EXPECT_EQ(recorder.messages,
+                  (std::vector<Message>{{"Could not find zorthdm.exe in " + fresh.Root(), MessageIcon::Error, "Error"}}))
+            << c.name;
+        EXPECT_EQ(recorder.failedStarts, 1) << c.name;
+        EXPECT_EQ(recorder.ends, 0) << c.name;
+        // The files prepared before the start stay prepared.
+        EXPECT_EQ(fresh.Read(InstallPaths::GenericGloveSkin), std::string(CharacterRoster::Row(1).skins[2])) << c.name;
+        EXPECT_EQ(fresh.Read("\\data\\dm.cfg"), c.dedicated ? S0 : S1 + "\r\n") << c.name;
+        EXPECT_EQ(fresh.Exists("\\data\\current.cfg"), !c.dedicated) << c.name;
+    }
+}
+
+TEST_F(LaunchSequence, ASecondTryWorksOnceTheProgramIsThere) {
+    tree.Remove(InstallPaths::ClientProgram);
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::StartFailed);
+    tree.Write(InstallPaths::ClientProgram, "game");
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    EXPECT_EQ(platform.ends, 1);
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
+}
+
+TEST_F(LaunchSequence, SkinsFollowTheChosenRowAndTheConfigTheCharacterNumber) {
+    settings.character = 2;
+    settings.CharacterNumber = 2;
+    Launch(platform, settings);
+    ExpectSkinsOf(2);
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), "set character \"2\"\r\n");
+}
+
+}  // namespace
+}  // namespace zorth

@@ -1,0 +1,79 @@
+// A platform for tests: files go to a real platform, while process starts,
+// the end, message boxes and pages are recorded instead of happening.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zorth::test {
+
+class RecordingPlatform : public Platform {
+public:
+    struct Message {
+        std::string text;
+        MessageIcon icon;
+        std::string title;
+        bool operator==(const Message&) const = default;
+    };
+    enum class StartKind { Program, Script };
+    struct Start {
+        StartKind kind;
+        std::string path;
+        std::string arguments;
+        bool operator==(const Start&) const = default;
+    };
+
+    explicit RecordingPlatform(Platform& files, std::string currentDirectory = {})
+        : files_(files), currentDirectory_(std::move(currentDirectory)) {}
+
+    std::vector<Message> messages;
+    std::vector<Start> starts;  // only the starts that succeeded
+    int failedStarts = 0;
+    int ends = 0;
+    std::vector<std::string> pages;
+    bool pagesOpen = true;  // whether ShowPage succeeds
+
+    std::string CurrentDirectory() override { return currentDirectory_; }
+    std::vector<std::string> ListFiles(const std::string& pattern) override { return files_.ListFiles(pattern); }
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
+    std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override {
+        return files_.CreateForWriting(path);
+    }
+    bool Delete(const std::string& path) override { return files_.Delete(path); }
+    bool Copy(const std::string& from, const std::string& to) override { return files_.Copy(from, to); }
+    bool Rename(const std::string& from, const std::string& to) override { return files_.Rename(from, to); }
+    bool Replace(const std::string& from, const std::string& to) override { return files_.Replace(from, to); }
+
+    // A start succeeds when the program file exists and can be read.
+    bool StartProgram(const std::string& program, const std::string& arguments) override {
+        return Record(StartKind::Program, program, arguments);
+    }
+    bool StartScript(const std::string& script, const std::string& arguments) override {
+        return Record(StartKind::Script, script, arguments);
+    }
+    void End() override { ++ends; }
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
+        messages.push_back({text, icon, title});
+    }
+    bool ShowPage(const std::string& path) override {
+        pages.push_back(path);
+        return pagesOpen;
+    }
+
+private:
+    bool Record(StartKind kind, const std::string& path, const std::string& arguments) {
+        if (!files_.OpenForReading(path)) {
+            ++failedStarts;
+            return false;
+        }
+        starts.push_back({kind, path, arguments});
+        return true;
+    }
+
+    Platform& files_;
+    std::string currentDirectory_;
+};
+
+}  // namespace zorth::test
