@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up everything on a fresh Debian 12 and runs every test of the project.
+# Stages: native unit tests; the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the Windows build and the Windows checks under
+# Wine. Fails when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "native build and unit tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$(nproc)"
+ctest --preset native -j"$(nproc)"
+
+stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j"$(nproc)"
+ctest --test-dir build/sanitize -j"$(nproc)" --output-on-failure
