@@ -1,0 +1,133 @@
+#include "window/presenter.h"
+
+#include "core/config_files.h"
+#include "core/install_layout.h"
+#include "core/launch.h"
+#include "core/skins.h"
+
+namespace zorth {
+
+void LauncherPresenter::Load() {
+    members_.OmbrithDMDirectory = platform_.CurrentDirectory();
+    PopulateConfigCombo();
+    CharacterChange(0);
+    DedicatedToggle(view_.IsChecked(ControlId::chkDedicatedServer));
+    PublicValueUpdate(view_.IsChecked(ControlId::chkPublic));
+    // Removes the generic skins an earlier launch left for the game.
+    ClearCharacterSkins(platform_, members_.OmbrithDMDirectory);
+}
+
+void LauncherPresenter::Unload() {
+    ClearCharacterSkins(platform_, members_.OmbrithDMDirectory);
+}
+
+void LauncherPresenter::CharacterClicked(std::size_t row) {
+    CharacterChange(row);
+}
+
+void LauncherPresenter::DedicatedServerClicked() {
+    DedicatedToggle(view_.IsChecked(ControlId::chkDedicatedServer));
+}
+
+void LauncherPresenter::PublicClicked() {
+    PublicValueUpdate(view_.IsChecked(ControlId::chkPublic));
+}
+
+void LauncherPresenter::LaunchClicked() {
+    LaunchSettings settings;
+    settings.character = CharacterRowOn();
+    settings.CharacterNumber = members_.CharacterNumber;
+    settings.configName = view_.SelectedItemText(ControlId::cboConfig);
+    settings.dedicated = view_.IsChecked(ControlId::chkDedicatedServer);
+    settings.PublicValue = members_.PublicValue;
+    settings.port = view_.Text(ControlId::txtPort);
+    settings.commandLine = view_.Text(ControlId::txtCommandLine);
+    settings.demoMod = view_.IsChecked(ControlId::chkTavrixDMMod);
+    settings.installRoot = members_.OmbrithDMDirectory;
+
+    // The warning has been dismissed by the time Launch returns.
+    if (Launch(platform_, settings) == LaunchOutcome::NoConfigSelected) view_.SetFocus(ControlId::cboConfig);
+}
+
+void LauncherPresenter::ExitClicked() {
+    view_.Close();
+}
+
+void LauncherPresenter::HelpChosen() {
+    const auto page = PathOf(members_.OmbrithDMDirectory, InstallPaths::HelpPage);
+    // A help page that cannot be shown is no reason to stop: say so and go on.
+    if (!platform_.ShowPage(page))
+        platform_.ShowMessage(std::string(HelpFailedText) + page, MessageIcon::Error, std::string(HelpTitle));
+}
+
+void LauncherPresenter::AboutChosen() {
+    platform_.ShowMessage(std::string(AboutText), MessageIcon::Information, std::string(AboutTitle));
+}
+
+bool LauncherPresenter::ControlClicked(ControlId id) {
+    switch (id) {
+        case ControlId::optArlen:
+        case ControlId::optSelka:
+        case ControlId::optGorrim:
+            for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+                if (OptionOf(row) == id) CharacterClicked(row);
+            return true;
+        case ControlId::chkDedicatedServer:
+            DedicatedServerClicked();
+            return true;
+        case ControlId::chkPublic:
+            PublicClicked();
+            return true;
+        case ControlId::cmdLaunch:
+            LaunchClicked();
+            return true;
+        case ControlId::cmdExit:
+            ExitClicked();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void LauncherPresenter::MenuChosen(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::Help:
+            HelpChosen();
+            break;
+        case MenuCommand::About:
+            AboutChosen();
+            break;
+    }
+}
+
+void LauncherPresenter::PopulateConfigCombo() {
+    for (const auto& name : ListConfigFiles(platform_, members_.OmbrithDMDirectory))
+        view_.AddItem(ControlId::cboConfig, name);
+}
+
+void LauncherPresenter::CharacterChange(std::size_t row) {
+    const auto& character = CharacterRoster::Rows.at(row);
+    members_.CharacterNumber = character.number;
+    for (std::size_t portrait = 0; portrait < CharacterRoster::Rows.size(); ++portrait)
+        view_.SetVisible(PortraitOf(portrait), portrait == row);
+    view_.SetText(ControlId::lblSkills, character.skills);
+}
+
+void LauncherPresenter::DedicatedToggle(bool dedicated) {
+    view_.SetText(ControlId::fraConfig, dedicated ? ServerConfigCaption : ClientConfigCaption);
+    for (auto id : {ControlId::lblPort, ControlId::txtPort, ControlId::chkPublic}) view_.SetVisible(id, dedicated);
+}
+
+void LauncherPresenter::PublicValueUpdate(bool publicChecked) {
+    members_.PublicValue = std::string(PublicValue(publicChecked));
+}
+
+std::size_t LauncherPresenter::CharacterRowOn() const {
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+        if (view_.IsChecked(OptionOf(row))) return row;
+    // One option is always on; should a view ever report none, the row of
+    // the last character change is the truthful answer.
+    return static_cast<std::size_t>(members_.CharacterNumber);
+}
+
+}  // namespace zorth
