@@ -1,0 +1,284 @@
+#include "platform/win32/win32_platform.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+
+#include "platform/command_line.h"
+#include "platform/win32/utf.h"
+
+namespace zorth {
+namespace {
+
+// For the calls that report the text's length when it fits the buffer, and
+// otherwise the buffer size (with the terminator) they need.
+template <class Getter>
+std::wstring GrowingText(Getter get) {
+    std::wstring text(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = get(static_cast<DWORD>(text.size()), text.data());
+        if (length == 0) return {};
+        const bool fitted = length < text.size();
+        text.resize(length);
+        if (fitted) return text;
+    }
+}
+
+class Win32InputFile final : public InputFile {
+public:
+    explicit Win32InputFile(HANDLE file) : file_(file) {}
+    ~Win32InputFile() override { CloseHandle(file_); }
+    Win32InputFile(const Win32InputFile&) = delete;
+    Win32InputFile& operator=(const Win32InputFile&) = delete;
+
+    std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+        DWORD count = 0;
+        if (!ReadFile(file_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count, nullptr))
+            return std::nullopt;
+        return count;
+    }
+
+private:
+    HANDLE file_;
+};
+
+class Win32OutputFile final : public OutputFile {
+public:
+    explicit Win32OutputFile(HANDLE file) : file_(file) {}
+    ~Win32OutputFile() override {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    Win32OutputFile(const Win32OutputFile&) = delete;
+    Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+
+    bool Write(const char* data, std::size_t size) override {
+        if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+        while (size > 0) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+            if (!WriteFile(file_, data, chunk, &written, nullptr) || written == 0) {
+                // A file with a gap must never be committed as good text.
+                failed_ = true;
+                return false;
+            }
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+
+    bool Commit() override {
+        if (file_ == INVALID_HANDLE_VALUE) return false;
+        const bool flushed = FlushFileBuffers(file_) != FALSE;
+        const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != FALSE;
+        return flushed && closed && !failed_;
+    }
+
+private:
+    HANDLE file_;
+    bool failed_ = false;
+};
+
+struct FindCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+bool StartProcess(const std::wstring& application, std::wstring commandLine) {
+    if (application.empty() || commandLine.empty()) return false;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    // Suspended until it is allowed to take the focus, so it cannot ask first.
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &process))
+        return false;
+    AllowSetForegroundWindow(process.dwProcessId);
+    const bool running = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
+    if (!running) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return running;
+}
+
+// COM for the length of one call, whatever the thread had before.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+    // A thread already in the multithreaded apartment can make the calls too.
+    bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT result_;
+};
+
+struct ComReleaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+struct Variant : VARIANT {
+    Variant() { VariantInit(this); }
+    ~Variant() { VariantClear(this); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+};
+
+// Late-bound, by member name, so no browser type library or header is needed.
+HRESULT CallByName(IDispatch& object, const wchar_t* name, WORD kind, VARIANT* arguments, UINT count,
+                   VARIANT* result) {
+    DISPID member = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    const HRESULT found = object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member);
+    if (FAILED(found)) return found;
+    DISPID propertyPut = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{arguments, nullptr, count, 0};
+    if (kind == DISPATCH_PROPERTYPUT) {
+        parameters.rgdispidNamedArgs = &propertyPut;
+        parameters.cNamedArgs = 1;
+    }
+    return object.Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, nullptr, nullptr);
+}
+
+bool ShowMaximized(IDispatch& browser, const std::wstring& page) {
+    Variant visible;
+    visible.vt = VT_BOOL;
+    visible.boolVal = VARIANT_TRUE;
+    if (FAILED(CallByName(browser, L"Visible", DISPATCH_PROPERTYPUT, &visible, 1, nullptr))) return false;
+
+    Variant handle;
+    Variant handleNumber;
+    if (FAILED(CallByName(browser, L"HWND", DISPATCH_PROPERTYGET, nullptr, 0, &handle)) ||
+        FAILED(VariantChangeType(&handleNumber, &handle, 0, VT_I8)))
+        return false;
+    const auto window = reinterpret_cast<HWND>(static_cast<INT_PTR>(handleNumber.llVal));
+    if (!IsWindow(window)) return false;
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+
+    Variant url;
+    url.vt = VT_BSTR;
+    url.bstrVal = SysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
+    return url.bstrVal && SUCCEEDED(CallByName(browser, L"Navigate", DISPATCH_METHOD, &url, 1, nullptr));
+}
+
+bool ShowInBrowserObject(const std::wstring& page) {
+    CLSID browserClass;
+    if (FAILED(CLSIDFromProgID(L"InternetExplorer.Application", &browserClass))) return false;
+    IDispatch* created = nullptr;
+    if (FAILED(CoCreateInstance(browserClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                reinterpret_cast<void**>(&created))))
+        return false;
+    std::unique_ptr<IDispatch, ComReleaser> browser(created);
+    if (ShowMaximized(*browser, page)) return true;
+    // An automation browser that was never shown would run on unseen, and an
+    // empty one beside the fallback would only confuse.
+    CallByName(*browser, L"Quit", DISPATCH_METHOD, nullptr, 0, nullptr);
+    return false;
+}
+
+}  // namespace
+
+std::string Win32Platform::CurrentDirectory() {
+    return Narrow(GrowingText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); }));
+}
+
+std::vector<std::string> Win32Platform::ListFiles(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE first = FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) return names;
+    const FindHandle search(first);
+    constexpr DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if ((found.dwFileAttributes & leftOut) == 0) names.push_back(Narrow(found.cFileName));
+    } while (FindNextFileW(search.get(), &found));
+    return names;
+}
+
+std::unique_ptr<InputFile> Win32Platform::OpenForReading(const std::string& path) {
+    // Sharing everything: the game may hold the file open, even for writing,
+    // and reading it must never stop the game from writing, renaming or
+    // deleting it.
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32InputFile>(file);
+}
+
+std::unique_ptr<OutputFile> Win32Platform::CreateForWriting(const std::string& path) {
+    // Readers are welcome, a second writer is not.
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32OutputFile>(file);
+}
+
+bool Win32Platform::Delete(const std::string& path) {
+    return DeleteFileW(Widen(path).c_str()) != FALSE;
+}
+
+bool Win32Platform::Copy(const std::string& from, const std::string& to) {
+    return CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE) != FALSE;
+}
+
+bool Win32Platform::Rename(const std::string& from, const std::string& to) {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != FALSE;
+}
+
+bool Win32Platform::Replace(const std::string& from, const std::string& to) {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool Win32Platform::StartProgram(const std::string& program, const std::string& arguments) {
+    const auto commandLine = ProgramCommandLine(program, arguments);
+    return commandLine && StartProcess(Widen(program), Widen(*commandLine));
+}
+
+bool Win32Platform::StartScript(const std::string& script, const std::string& arguments) {
+    // cmd.exe starts fine whether the script is there or not, so only this
+    // check can report a missing script.
+    const DWORD attributes = GetFileAttributesW(Widen(script).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    const auto commandLine = ScriptCommandLine(script, arguments);
+    if (!commandLine) return false;
+    const std::wstring system =
+        GrowingText([](DWORD size, wchar_t* buffer) { return static_cast<DWORD>(GetSystemDirectoryW(buffer, size)); });
+    if (system.empty()) return false;
+    return StartProcess(system + L"\\cmd.exe", Widen(*commandLine));
+}
+
+void Win32Platform::End() {
+    ExitProcess(0);
+}
+
+void Win32Platform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    const UINT modality = messageOwner_ ? MB_APPLMODAL : MB_TASKMODAL;
+    MessageBoxW(messageOwner_, Widen(text).c_str(), Widen(title).c_str(),
+                MB_OK | static_cast<UINT>(icon) | modality);
+}
+
+bool Win32Platform::ShowPage(const std::string& path) {
+    const std::wstring page = Widen(path);
+    if (page.empty()) return false;
+    // The apartment stays for the fallback too: the shell may use COM.
+    const ComApartment apartment;
+    if (apartment.Usable() && ShowInBrowserObject(page)) return true;
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
+    return result > 32;
+}
+
+}  // namespace zorth
