@@ -19,3 +19,6 @@ stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
 ctest --test-dir build/sanitize -j"$(nproc)" --output-on-failure
+
+stage "unit tests cross-built for Windows, on the Win32 platform under Wine"
+bash scripts/test-wine-core.sh
