@@ -1,0 +1,57 @@
+// Stands in for the game client zorthdm.exe in the demo and in tests under
+// Wine: records the command line it received and its working folder in
+// launched.txt (UTF-8, in the working folder) and shows them, unless
+// ZORTH_STANDIN_QUIET is set (tests run it unattended).
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                            nullptr);
+    return out;
+}
+
+std::wstring CurrentFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    }
+    folder.resize(length < folder.size() ? length : 0);
+    return folder;
+}
+
+bool Append(const std::string& text) {
+    const HANDLE file = CreateFileW(L"launched.txt", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    const std::wstring commandLine = GetCommandLineW();
+    const std::wstring folder = CurrentFolder();
+    const bool recorded = Append("program=zorthdm.exe\r\ncommand line=" + Utf8(commandLine) +
+                                 "\r\nworking folder=" + Utf8(folder) + "\r\n");
+    if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
+        const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +
+                                  (recorded ? L"" : L"\n\n(launched.txt could not be written)");
+        MessageBoxW(nullptr, text.c_str(), L"zorthdm.exe (stand-in)", MB_OK | MB_ICONINFORMATION);
+    }
+    return recorded ? 0 : 1;
+}

@@ -1,0 +1,530 @@
+#include "window/win32/win32_view.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "platform/win32/utf.h"
+#include "window/presenter.h"
+#include "window/resources/resource_ids.h"
+
+namespace zorth {
+namespace {
+
+constexpr wchar_t WindowClassName[] = L"ZorthLauncherWindow";
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD WindowExStyle = 0;
+constexpr UINT DefaultDpi = 96;
+// How many entries the config list shows when it drops down.
+constexpr int DroppedRows = 8;
+
+// Not in every SDK's headers; the values are fixed by Windows.
+constexpr UINT DpiChangedMessage = 0x02E0;
+
+constexpr std::array<int, CharacterRoster::Rows.size()> PortraitResources = {
+    ZORTH_IDB_PORTRAIT_ARLEN, ZORTH_IDB_PORTRAIT_SELKA, ZORTH_IDB_PORTRAIT_GORRIM};
+
+// Functions of newer Windows versions, looked up at run time so the program
+// still starts where they are missing.
+template <class Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+    const HMODULE library = GetModuleHandleW(module);
+    if (!library) return nullptr;
+    // Through void(*)(), the one function type every other converts from cleanly.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+UINT WindowDpi(HWND window) {
+    static const auto getDpiForWindow = SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    if (getDpiForWindow) {
+        if (const UINT dpi = getDpiForWindow(window)) return dpi;
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : DefaultDpi;
+}
+
+// The outer size of a window whose client area (with a one-line menu bar) is `client`.
+SIZE OuterSize(SIZE client, UINT dpi) {
+    static const auto adjustForDpi =
+        SystemFunction<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
+    RECT rect{0, 0, client.cx, client.cy};
+    if (!adjustForDpi || !adjustForDpi(&rect, WindowStyle, TRUE, WindowExStyle, dpi))
+        AdjustWindowRectEx(&rect, WindowStyle, TRUE, WindowExStyle);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::wstring WideText(std::string_view text) {
+    return Widen(text);
+}
+
+const wchar_t* ClassOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Frame:
+        case ControlKind::OptionButton:
+        case ControlKind::CheckBox:
+        case ControlKind::CommandButton:
+            return L"BUTTON";
+        case ControlKind::Image:
+        case ControlKind::Label:
+            return L"STATIC";
+        case ControlKind::TextBox:
+            return L"EDIT";
+        case ControlKind::DropDownList:
+            return L"COMBOBOX";
+    }
+    return L"STATIC";
+}
+
+// The option group starts at the first option of a frame; every other
+// control starts a group of its own, so the automatic option buttons turn
+// off exactly their own siblings.
+bool StartsGroup(std::size_t index) {
+    const auto& control = Controls[index];
+    if (control.kind != ControlKind::OptionButton || index == 0) return true;
+    const auto& before = Controls[index - 1];
+    return before.kind != ControlKind::OptionButton || before.parent != control.parent;
+}
+
+DWORD StyleOf(std::size_t index) {
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    if (StartsGroup(index)) style |= WS_GROUP;
+    switch (Controls[index].kind) {
+        case ControlKind::Frame:
+            // Clipped by the controls drawn over it, which sit above it.
+            return style | BS_GROUPBOX | WS_CLIPSIBLINGS;
+        case ControlKind::OptionButton:
+            return style | BS_AUTORADIOBUTTON | WS_TABSTOP;
+        case ControlKind::CheckBox:
+            return style | BS_AUTOCHECKBOX | WS_TABSTOP;
+        case ControlKind::CommandButton:
+            // Never BS_DEFPUSHBUTTON: Enter has no special effect.
+            return style | BS_PUSHBUTTON | WS_TABSTOP;
+        case ControlKind::Image:
+            return style | SS_OWNERDRAW;
+        case ControlKind::Label:
+            return style | SS_LEFT;
+        case ControlKind::TextBox:
+            return style | ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+        case ControlKind::DropDownList:
+            // No CBS_SORT: entries stay in the order they were added.
+            return style | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    }
+    return style;
+}
+
+bool IsClickable(ControlKind kind) {
+    return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::CommandButton;
+}
+
+// Windows draws 32-bit pictures with AlphaBlend only when the colours are
+// already multiplied by their alpha.
+void PremultiplyAlpha(HBITMAP bitmap) {
+    DIBSECTION section{};
+    if (GetObjectW(bitmap, sizeof section, &section) != sizeof section || section.dsBm.bmBitsPixel != 32 ||
+        !section.dsBm.bmBits)
+        return;
+    GdiFlush();
+    auto* pixel = static_cast<std::uint8_t*>(section.dsBm.bmBits);
+    const std::size_t count = static_cast<std::size_t>(section.dsBm.bmWidth) *
+                              static_cast<std::size_t>(section.dsBm.bmHeight < 0 ? -section.dsBm.bmHeight
+                                                                                   : section.dsBm.bmHeight);
+    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
+        const unsigned alpha = pixel[3];
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * alpha + 127) / 255);
+    }
+}
+
+HFONT CreateWindowFont(UINT dpi, bool bold) {
+    const int hundredths = static_cast<int>(LauncherWindow.fontPoints * 100 + 0.5);
+    return CreateFontW(-MulDiv(hundredths, static_cast<int>(dpi), 72 * 100), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, WideText(LauncherWindow.fontFace).c_str());
+}
+
+bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ZORTH_IDI_LAUNCHER), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ZORTH_IDI_LAUNCHER), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = WindowClassName;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HMENU CreateMenuBar() {
+    const HMENU menu = CreateMenu();
+    if (!menu) return nullptr;
+    // Plain items on the bar itself: choosing one sends WM_COMMAND at once.
+    for (const auto& item : MenuBar)
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), WideText(item.text).c_str());
+    return menu;
+}
+
+}  // namespace
+
+Win32View::~Win32View() {
+    if (window_) DestroyWindow(window_);
+}
+
+bool Win32View::Create(LauncherPresenter& presenter) {
+    presenter_ = &presenter;
+    if (!RegisterWindowClass(instance_, &Win32View::WindowProcedure)) return false;
+    const HMENU menu = CreateMenuBar();
+    // Created at a provisional place: its size depends on its DPI, which is
+    // only known once it exists.
+    window_ = CreateWindowExW(WindowExStyle, WindowClassName, WideText(LauncherWindow.caption).c_str(), WindowStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance_,
+                              this);
+    if (!window_) {
+        if (menu) DestroyMenu(menu);
+        return false;
+    }
+    LoadPortraits();
+    if (!CreateControls()) return false;
+    ApplyDpi(WindowDpi(window_), nullptr);
+    return true;
+}
+
+bool Win32View::CreateControls() {
+    for (std::size_t index = 0; index < Controls.size(); ++index) {
+        const auto& control = Controls[index];
+        const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
+        const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : WideText(control.text);
+        // Placed by ApplyDpi; the id is the table's, for the window procedure and outside drivers.
+        const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index), 0, 0, 0, 0,
+                                            window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
+                                            instance_, nullptr);
+        if (!handle) return false;
+        controls_[index] = handle;
+        if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
+        if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
+    }
+
+    // Top to bottom: the controls in table order, then the frames beneath
+    // everything, so no frame ever paints over what sits in it.
+    HWND above = HWND_TOP;
+    for (const bool frames : {false, true}) {
+        for (std::size_t index = 0; index < Controls.size(); ++index) {
+            if ((Controls[index].kind == ControlKind::Frame) != frames) continue;
+            SetWindowPos(controls_[index], above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            above = controls_[index];
+        }
+    }
+
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_,
+                               nullptr);
+    for (const auto& control : Controls) {
+        if (control.tooltip.empty() || !tooltip_) continue;
+        std::wstring text = WideText(control.tooltip);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(Control(control.id));
+        tool.lpszText = text.data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    return true;
+}
+
+void Win32View::LoadPortraits() {
+    for (std::size_t row = 0; row < portraits_.size(); ++row) {
+        const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(PortraitResources[row]),
+                                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (!bitmap) continue;
+        PremultiplyAlpha(bitmap);
+        portraits_[row].reset(bitmap);
+    }
+}
+
+void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    const int dpiValue = static_cast<int>(dpi);
+    Font regular(CreateWindowFont(dpi, false));
+    Font bold(CreateWindowFont(dpi, true));
+
+    const SIZE outer = OuterSize(
+        {TwipsToPixels(LauncherWindow.clientWidth, dpiValue), TwipsToPixels(LauncherWindow.clientHeight, dpiValue)},
+        dpi);
+    POINT origin{};
+    if (suggested) {
+        origin = {suggested->left, suggested->top};
+    } else {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) work = monitor.rcWork;
+        // Centred; on a work area too small for it, the title bar stays reachable.
+        origin = {std::max(work.left, work.left + (work.right - work.left - outer.cx) / 2),
+                  std::max(work.top, work.top + (work.bottom - work.top - outer.cy) / 2)};
+    }
+    SetWindowPos(window_, nullptr, origin.x, origin.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    for (const auto& control : Controls) {
+        const HWND handle = Control(control.id);
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? bold.get() : regular.get()), FALSE);
+        const Rect place = ToPixels(ClientRectTwips(control.id), dpiValue);
+        int height = place.height;
+        if (control.kind == ControlKind::DropDownList) {
+            // A drop-down list's window height is that of its dropped list.
+            const auto row = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, 0, 0));
+            height += DroppedRows * (row > 0 ? row : place.height) + 2;
+        }
+        SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (control.kind == ControlKind::DropDownList) {
+            // The closed list is as high as its font makes it; bring it to the table's height.
+            RECT shown{};
+            GetWindowRect(handle, &shown);
+            const int difference = place.height - (shown.bottom - shown.top);
+            const auto field = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            if (difference != 0 && field + difference > 0)
+                SendMessageW(handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + difference);
+        }
+    }
+    regularFont_ = std::move(regular);
+    boldFont_ = std::move(bold);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32View::Show(int showCommand) {
+    savedFocus_ = Control(FirstFocus(CurrentFocusState()));
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    // Shown without being activated (minimized, say): the focus is set when it is.
+    if (GetActiveWindow() == window_) ::SetFocus(FocusToRestore());
+}
+
+LRESULT CALLBACK Win32View::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* view = static_cast<Win32View*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        view->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+    }
+    auto* view = reinterpret_cast<Win32View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!view) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        view->window_ = nullptr;
+        view->tooltip_ = nullptr;
+        view->controls_.fill(nullptr);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return view->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Command(wParam, lParam);
+            return 0;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlType != ODT_STATIC) break;
+            DrawPortrait(item);
+            return TRUE;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (ControlOfWindow(focus)) savedFocus_ = focus;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (const HWND focus = FocusToRestore()) ::SetFocus(focus);
+            return 0;
+        case DpiChangedMessage:
+            ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            Unload();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32View::Command(WPARAM wParam, LPARAM lParam) {
+    const WORD id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    if (lParam == 0) {
+        if (code != 0) return;
+        for (const auto& item : MenuBar)
+            if (static_cast<WORD>(item.command) == id) presenter_->MenuChosen(item.command);
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
+    if (control && IsClickable(ControlOf(*control).kind)) presenter_->ControlClicked(*control);
+}
+
+void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
+    // The parent's own background, so the picture's transparent parts show it.
+    auto background =
+        reinterpret_cast<HBRUSH>(SendMessageW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(item.hDC),
+                                              reinterpret_cast<LPARAM>(item.hwndItem)));
+    FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+
+    const auto id = ControlOfWindow(item.hwndItem);
+    for (std::size_t row = 0; id && row < portraits_.size(); ++row) {
+        if (PortraitOf(row) != *id || !portraits_[row]) continue;
+        BITMAP picture{};
+        GetObjectW(portraits_[row].get(), sizeof picture, &picture);
+        const HDC source = CreateCompatibleDC(item.hDC);
+        if (!source) return;
+        const HGDIOBJ previous = SelectObject(source, portraits_[row].get());
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        // Natural size at 96 DPI, scaled with the window's DPI.
+        const int dpi = static_cast<int>(dpi_);
+        AlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, MulDiv(picture.bmWidth, dpi, DefaultDpi),
+                   MulDiv(picture.bmHeight, dpi, DefaultDpi), source, 0, 0, picture.bmWidth, picture.bmHeight, blend);
+        SelectObject(source, previous);
+        DeleteDC(source);
+    }
+}
+
+void Win32View::Unload() {
+    if (unloaded_ || !window_) return;
+    unloaded_ = true;
+    presenter_->Unload();
+    DestroyWindow(window_);
+}
+
+std::optional<ControlId> Win32View::ControlOfWindow(HWND window) const {
+    if (!window) return std::nullopt;
+    for (std::size_t index = 0; index < controls_.size(); ++index)
+        if (controls_[index] == window) return Controls[index].id;
+    return std::nullopt;
+}
+
+FocusState Win32View::CurrentFocusState() const {
+    FocusState state;
+    for (const auto& control : Controls)
+        state.SetVisible(control.id, (GetWindowLongW(Control(control.id), GWL_STYLE) & WS_VISIBLE) != 0);
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+        if (IsChecked(OptionOf(row))) state.optionOn = OptionOf(row);
+    return state;
+}
+
+HWND Win32View::FocusToRestore() const {
+    const auto state = CurrentFocusState();
+    const auto saved = ControlOfWindow(savedFocus_);
+    if (!saved) return Control(FirstFocus(state));
+    if (state.IsVisible(*saved)) return savedFocus_;
+    return Control(NextFocus(state, *saved));
+}
+
+void Win32View::MoveFocus(ControlId id) {
+    ::SetFocus(Control(id));
+}
+
+void Win32View::TurnOptionOn(ControlId option) {
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+        SendMessageW(Control(OptionOf(row)), BM_SETCHECK, OptionOf(row) == option ? BST_CHECKED : BST_UNCHECKED, 0);
+    MoveFocus(option);
+    presenter_->ControlClicked(option);
+}
+
+bool Win32View::HandleFocusKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || !window_) return false;
+    if (message.hwnd != window_ && GetParent(message.hwnd) != window_) return false;
+    const auto from = ControlOfWindow(message.hwnd);
+
+    if (message.wParam == VK_TAB) {
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+        const auto state = CurrentFocusState();
+        const bool backwards = GetKeyState(VK_SHIFT) < 0;
+        MoveFocus(!from ? FirstFocus(state) : backwards ? PreviousFocus(state, *from) : NextFocus(state, *from));
+        return true;
+    }
+
+    std::optional<ArrowKey> arrow;
+    switch (message.wParam) {
+        case VK_LEFT: arrow = ArrowKey::Left; break;
+        case VK_UP: arrow = ArrowKey::Up; break;
+        case VK_RIGHT: arrow = ArrowKey::Right; break;
+        case VK_DOWN: arrow = ArrowKey::Down; break;
+        default: return false;
+    }
+    if (!from) return false;
+    const auto target = ArrowFocus(CurrentFocusState(), *from, *arrow);
+    if (!target) return false;
+    TurnOptionOn(*target);
+    return true;
+}
+
+void Win32View::SetText(ControlId id, std::string_view text) {
+    SetWindowTextW(Control(id), WideText(text).c_str());
+}
+
+std::string Win32View::Text(ControlId id) const {
+    const HWND handle = Control(id);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+    const int length = GetWindowTextW(handle, text.data(), static_cast<int>(text.size()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return Narrow(text);
+}
+
+void Win32View::SetVisible(ControlId id, bool visible) {
+    const HWND handle = Control(id);
+    if (!visible && GetFocus() == handle) {
+        // Windows would leave the focus nowhere; it moves on as Tab would.
+        auto state = CurrentFocusState();
+        state.SetVisible(id, false);
+        ShowWindow(handle, SW_HIDE);
+        MoveFocus(NextFocus(state, id));
+        return;
+    }
+    ShowWindow(handle, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Win32View::IsChecked(ControlId id) const {
+    return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32View::AddItem(ControlId list, std::string_view item) {
+    SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(item).c_str()));
+}
+
+void Win32View::ClearItems(ControlId list) {
+    SendMessageW(Control(list), CB_RESETCONTENT, 0, 0);
+}
+
+std::string Win32View::SelectedItemText(ControlId list) const {
+    const HWND handle = Control(list);
+    const LRESULT selected = SendMessageW(handle, CB_GETCURSEL, 0, 0);
+    if (selected == CB_ERR) return {};
+    const LRESULT length = SendMessageW(handle, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (length == CB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(handle, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return Narrow(text);
+}
+
+void Win32View::SetFocus(ControlId id) {
+    MoveFocus(id);
+}
+
+void Win32View::Close() {
+    Unload();
+}
+
+}  // namespace zorth
