@@ -3,6 +3,7 @@
 //
 //   window_probe CAPTION wait SECONDS   until the window is shown (exit 1 if not)
 //   window_probe CAPTION focus          prints the control id with the keyboard focus (0: none)
+//   window_probe CAPTION text ID        prints the text of the control with that id (UTF-8)
 //   window_probe CAPTION close          posts WM_CLOSE, as the close box does
 //   window_probe CAPTION gone SECONDS   until the window no longer exists (exit 1 if it stays)
 #include <windows.h>
@@ -28,8 +29,30 @@ bool WaitFor(const wchar_t* caption, const wchar_t* seconds, bool present) {
     }
 }
 
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                            nullptr);
+    return out;
+}
+
+// WM_GETTEXT, since GetWindowText cannot read another process's controls.
+bool PrintText(HWND window, const wchar_t* id) {
+    const HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(id, nullptr, 10)));
+    if (!control) return false;
+    std::wstring text(static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    const LRESULT length = SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    std::printf("%s\n", Utf8(text).c_str());
+    return true;
+}
+
 int Usage() {
-    std::fputs("usage: window_probe CAPTION (wait SECONDS | focus | close | gone SECONDS)\n", stderr);
+    std::fputs("usage: window_probe CAPTION (wait SECONDS | focus | text ID | close | gone SECONDS)\n", stderr);
     return 2;
 }
 
@@ -54,6 +77,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%d\n", info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
         return 0;
     }
+    if (command == L"text" && argc == 4) return PrintText(window, argv[3]) ? 0 : 1;
     if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
     return Usage();
 }
