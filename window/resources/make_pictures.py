@@ -246,13 +246,6 @@ def ico_bytes(images):
 
 
 def write(path, data):
-    # Unchanged files keep their time, so the resource compiler does not rerun.
-    try:
-        with open(path, "rb") as existing:
-            if existing.read() == data:
-                return
-    except OSError:
-        pass
     with open(path, "wb") as out:
         out.write(data)
 
