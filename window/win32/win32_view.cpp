@@ -58,10 +58,6 @@ SIZE OuterSize(SIZE client, UINT dpi) {
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-std::wstring WideText(std::string_view text) {
-    return Widen(text);
-}
-
 const wchar_t* ClassOf(ControlKind kind) {
     switch (kind) {
         case ControlKind::Frame:
@@ -144,7 +140,7 @@ HFONT CreateWindowFont(UINT dpi, bool bold) {
     const int hundredths = static_cast<int>(LauncherWindow.fontPoints * 100 + 0.5);
     return CreateFontW(-MulDiv(hundredths, static_cast<int>(dpi), 72 * 100), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
                        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, WideText(LauncherWindow.fontFace).c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, Widen(LauncherWindow.fontFace).c_str());
 }
 
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -168,7 +164,7 @@ HMENU CreateMenuBar() {
     if (!menu) return nullptr;
     // Plain items on the bar itself: choosing one sends WM_COMMAND at once.
     for (const auto& item : MenuBar)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), WideText(item.text).c_str());
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
     return menu;
 }
 
@@ -184,7 +180,7 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     const HMENU menu = CreateMenuBar();
     // Created at a provisional place: its size depends on its DPI, which is
     // only known once it exists.
-    window_ = CreateWindowExW(WindowExStyle, WindowClassName, WideText(LauncherWindow.caption).c_str(), WindowStyle,
+    window_ = CreateWindowExW(WindowExStyle, WindowClassName, Widen(LauncherWindow.caption).c_str(), WindowStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance_,
                               this);
     if (!window_) {
@@ -201,7 +197,7 @@ bool Win32View::CreateControls() {
     for (std::size_t index = 0; index < Controls.size(); ++index) {
         const auto& control = Controls[index];
         const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
-        const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : WideText(control.text);
+        const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
         // Placed by ApplyDpi; the id is the table's, for the window procedure and outside drivers.
         const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index), 0, 0, 0, 0,
                                             window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
@@ -228,7 +224,7 @@ bool Win32View::CreateControls() {
                                nullptr);
     for (const auto& control : Controls) {
         if (control.tooltip.empty() || !tooltip_) continue;
-        std::wstring text = WideText(control.tooltip);
+        std::wstring text = Widen(control.tooltip);
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
@@ -470,7 +466,7 @@ bool Win32View::HandleFocusKey(const MSG& message) {
 }
 
 void Win32View::SetText(ControlId id, std::string_view text) {
-    SetWindowTextW(Control(id), WideText(text).c_str());
+    SetWindowTextW(Control(id), Widen(text).c_str());
 }
 
 std::string Win32View::Text(ControlId id) const {
@@ -499,7 +495,7 @@ bool Win32View::IsChecked(ControlId id) const {
 }
 
 void Win32View::AddItem(ControlId list, std::string_view item) {
-    SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(item).c_str()));
+    SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
 void Win32View::ClearItems(ControlId list) {
