@@ -22,3 +22,6 @@ ctest --test-dir build/sanitize -j"$(nproc)" --output-on-failure
 
 stage "unit tests cross-built for Windows, on the Win32 platform under Wine"
 bash scripts/test-wine-core.sh
+
+stage "the real launcher under Wine: start-up, focus order, close"
+bash scripts/test-wine-smoke.sh
