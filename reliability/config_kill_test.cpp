@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = std::string(base) + "/Velt dm";
     const std::string data = root + "/data";
-    fs::create_directories(data + "/skins");
+    fs::create_directories(data);
     const std::string published = data + "/current.cfg";
     const std::string tmp = published + ".tmp";
 
@@ -271,6 +271,10 @@ int main(int argc, char** argv) {
         runs.push_back(Clock::now() - start);
     }
     publishedState = dmState;
+    if (Identify(data + "/dm.cfg", texts, buffer) != dmState || Identify(published, texts, buffer) != dmState) {
+        std::printf("config_kill_test: FAILED: a rewrite left to finish did not give the expected files\n");
+        return 1;
+    }
     std::sort(runs.begin(), runs.end());
     const auto full = std::chrono::duration_cast<Micros>(runs[1]);
     std::printf("config_kill_test: seed %lu, %d kills, config %zu MiB in %s, one rewrite %.1f ms\n", options.seed,

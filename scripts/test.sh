@@ -2,7 +2,8 @@
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
 # Stages: native unit tests; the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the Windows build and the Windows checks under
-# Wine. Fails when any test fails.
+# Wine; the config rewrite killed at random moments, and fuzzed. Fails when
+# any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +26,12 @@ bash scripts/test-wine-core.sh
 
 stage "the real launcher under Wine: start-up, focus order, close"
 bash scripts/test-wine-smoke.sh
+
+stage "the config rewrite killed at random moments (500 kills of a 24 MiB rewrite)"
+# In memory when there is room for the config's five copies, for speed.
+kill_dir=/dev/shm
+[ -w "$kill_dir" ] && [ "$(df --output=avail -k "$kill_dir" | tail -n 1)" -gt 262144 ] || kill_dir="${TMPDIR:-/tmp}"
+build/native/reliability/config_kill_test --dir "$kill_dir"
+
+stage "the config rewrite fuzzed against a plain second implementation"
+bash scripts/test-fuzz.sh
