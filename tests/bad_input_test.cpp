@@ -29,8 +29,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
+#include <string_view>
 #endif
 
 namespace zorth {
