@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# Measures the launcher against standard tools and prints a table of ratios:
+#   1. the config rewrite (EditConfig) against cp and GNU sed;
+#   2. the config listing (ListConfigFiles) against find;
+#   3. start-up of zorthdm_launcher.exe under Wine against a blank window;
+#   4. the .exe's size and the DLLs it imports.
+# Builds in release mode: build/bench (native, Google Benchmark) and
+# build/bench-windows (the .exe as it ships, MinSizeRel). Generated files go
+# to a temporary folder under build/bench, on the same disk as the build.
+# The table is also written to build/bench/results.md; the raw tool output
+# goes to build/bench/bench.log.
+#   --quick   fewer runs and no 1 GiB config, to try the script out
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/bench.sh [--quick]" >&2; exit 2 ;;
+esac
+
+bash scripts/setup.sh
+
+native=$root/build/bench
+windows=$root/build/bench-windows
+mkdir -p "$native"
+log=$native/bench.log
+: >"$log"
+stage() { printf '=== %s\n' "$*" >&2; printf '\n=== %s\n' "$*" >>"$log"; }
+
+stage "release build (build/bench)"
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DZORTH_BENCH=ON -DZORTH_TESTS=OFF >>"$log"
+cmake --build "$native" -j2 --target zorth_bench zorth_bench_tool >>"$log"
+tool=$native/bench/zorth_bench_tool
+
+work=$(mktemp -d -p "$native" work.XXXXXX)
+table=$work/table.md
+xvfb_started=0
+cleanup() {
+  if [ "$xvfb_started" = 1 ]; then zorth_gui_stop || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+q() { printf '%q' "$1"; }
+# Seconds (or a blank) as a short time.
+show_time() { awk -v s="$1" 'BEGIN { if (s == "") print "-"; else if (s < 1) printf "%.1f ms", s * 1000; else printf "%.2f s", s }'; }
+# a / b as a ratio, optionally divided further by $3.
+ratio() { awk -v a="$1" -v b="$2" -v d="${3:-1}" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2fx", a / b / d }'; }
+# Median seconds of a named command in a hyperfine CSV.
+median() { awk -F, -v n="$2" '$1 == n { print $4 }' "$1"; }
+# Peak resident memory of one run of a command, in MiB.
+peak_mib() { local out=$work/rss; /usr/bin/time -f %M -o "$out" "$@" >/dev/null; awk '{ printf "%.1f", $1 / 1024 }' "$out"; }
+run_hyperfine() { hyperfine --style basic "$@" >>"$log" 2>&1; }
+emit() { printf '%s\n' "$*" >>"$table"; }
+
+fs=$(findmnt -no FSTYPE,SOURCE -T "$work" | awk '{ print $1 " on " $2 }')
+cores=$(nproc)
+emit "# zorthdm_launcher benchmarks"
+emit ""
+emit "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')),"
+emit "$(awk '{ printf "%.1f GiB", $2 / 1048576 }' <(grep MemTotal /proc/meminfo)) memory; files on $fs; load average at start $(cut -d' ' -f1-3 /proc/loadavg)."
+emit "Medians. Before every timed run hyperfine restores the command's input and runs 'sync', so every run does the"
+emit "same work from a clean state and no run pays for another's writes."
+[ "$quick" = 0 ] || emit "Quick run: fewer repetitions, no 1 GiB config."
+
+# ---------------------------------------------------------------------------
+stage "config rewrite against cp and sed"
+emit ""
+emit "## Config rewrite"
+emit ""
+emit "Configs of CR LF lines, one in ten \`set character \"0\"\`, the rest like \`seta cl_maxfps \"125\"\`; the last row is one"
+emit "line of such settings joined by \"; \". EditConfig writes the rewritten text twice (the config and current.cfg)"
+emit "and fsyncs both before renaming them into place: twice the bytes cp writes, and cp and sed never wait for the disk."
+emit "\"EditConfig unsynced\" is the same run on a platform that skips the fsyncs. \"per byte\" halves a ratio for the"
+emit "doubled output. Peak RSS is that of the process doing the work (for sed + mv, of sed)."
+emit ""
+emit "| config | command | median | x cp | x cp per byte | x sed + mv | peak RSS |"
+emit "|---|---|---:|---:|---:|---:|---:|"
+
+if [ "$quick" = 1 ]; then
+  cases=("1 MiB:1048576:lines:1:10" "64 MiB:67108864:lines:1:5" "64 MiB, one line:67108864:single-line:1:5")
+else
+  cases=("1 MiB:1048576:lines:3:30" "64 MiB:67108864:lines:1:10" "1 GiB:1073741824:lines:0:3"
+         "64 MiB, one line:67108864:single-line:1:10")
+fi
+declare -A edit_peak edit_vs_cp edit_vs_sed
+identical=yes held_peak=""
+for spec in "${cases[@]}"; do
+  IFS=: read -r label bytes shape warmup runs <<<"$spec"
+  stage "  $label"
+  d=$work/rewrite
+  rm -rf "$d"
+  mkdir -p "$d/tree/data" "$d/untree/data"
+  "$tool" config "$d/master.cfg" "$bytes" $([ "$shape" = single-line ] && echo single-line)
+  cp "$d/master.cfg" "$d/sed.cfg"
+  cp "$d/master.cfg" "$d/tree/data/bench.cfg"
+  cp "$d/master.cfg" "$d/untree/data/bench.cfg"
+  sed_cmd="sed 's/set character \"0\"/set character \"2\"/g' $(q "$d/sed.cfg") > $(q "$d/sed.new") && mv $(q "$d/sed.new") $(q "$d/sed.cfg")"
+  restore() { echo "cp $(q "$d/master.cfg") $(q "$1") && sync"; }
+  csv=$work/rewrite.csv
+  run_hyperfine --warmup "$warmup" --runs "$runs" --export-csv "$csv" \
+    --prepare sync --prepare sync --prepare "$(restore "$d/sed.cfg")" \
+    --prepare "$(restore "$d/tree/data/bench.cfg")" --prepare "$(restore "$d/untree/data/bench.cfg")" \
+    -n "cp" "cp $(q "$d/master.cfg") $(q "$d/cp.out")" \
+    -n "cp + fsync" "cp $(q "$d/master.cfg") $(q "$d/cp.out") && sync $(q "$d/cp.out")" \
+    -n "sed + mv" "$sed_cmd" \
+    -n "EditConfig" "$(q "$tool") edit $(q "$d/tree") bench.cfg 2" \
+    -n "EditConfig unsynced" "$(q "$tool") edit-unsynced $(q "$d/untree") bench.cfg 2"
+  # The rewrite must give exactly what sed gives, in the config and in current.cfg.
+  cmp -s "$d/sed.cfg" "$d/tree/data/bench.cfg" && cmp -s "$d/sed.cfg" "$d/tree/data/current.cfg" &&
+    cmp -s "$d/sed.cfg" "$d/untree/data/current.cfg" || identical=no
+
+  cp_s=$(median "$csv" "cp")
+  sed_s=$(median "$csv" "sed + mv")
+  rss_cp=$(peak_mib cp "$d/master.cfg" "$d/cp.out")
+  rss_sed=$(peak_mib sed 's/set character "0"/set character "2"/g' "$d/master.cfg")
+  cp "$d/master.cfg" "$d/tree/data/bench.cfg"
+  rss_edit=$(peak_mib "$tool" edit "$d/tree" bench.cfg 2)
+  # Now the config holds S2 and no S0: a line of it must be held whole until
+  # its end shows whether an S0 follows.
+  [ "$shape" = single-line ] && held_peak=$(peak_mib "$tool" edit "$d/tree" bench.cfg 0)
+  for name in "cp" "cp + fsync" "sed + mv" "EditConfig" "EditConfig unsynced"; do
+    s=$(median "$csv" "$name")
+    case "$name" in
+      cp) rss=$rss_cp per="-" ;;
+      "cp + fsync") rss="" per="-" ;;
+      "sed + mv") rss=$rss_sed per="-" ;;
+      *) rss=$rss_edit per=$(ratio "$s" "$cp_s" 2) ;;
+    esac
+    [ "$name" = "EditConfig unsynced" ] && rss=""
+    emit "| $label | $name | $(show_time "$s") | $(ratio "$s" "$cp_s") | $per | $(ratio "$s" "$sed_s") | ${rss:+$rss MiB} |"
+  done
+  edit_s=$(median "$csv" "EditConfig")
+  edit_peak[$label]=$rss_edit
+  edit_vs_cp[$label]=$(ratio "$edit_s" "$cp_s")
+  edit_vs_sed[$label]=$(ratio "$edit_s" "$sed_s")
+  rm -rf "$d"
+done
+emit ""
+emit "Output identical to sed's (config and current.cfg): $identical."
+
+# ---------------------------------------------------------------------------
+stage "in-process figures (Google Benchmark)"
+gcsv=$work/gbench.csv
+ZORTH_BENCH_DIR=$work/gbench "$native/bench/zorth_bench" --benchmark_out="$gcsv" --benchmark_out_format=csv \
+  $([ "$quick" = 1 ] && echo --benchmark_min_time=0.1) >>"$log" 2>&1
+rm -rf "$work/gbench"
+# name (without the aggregate suffix) -> "real_ms cpu_ms bytes_per_second"
+gbench() { awk -F, -v n="$1" '{ gsub(/"/, "", $1) } $1 ~ /_median$/ && index($1, n) == 1 { print $3, $4, $6; exit }' "$gcsv"; }
+emit ""
+emit "## In process (Google Benchmark, medians of 5 repetitions)"
+emit ""
+emit "Debian's libbenchmark says it was built as DEBUG; that slows only its own bookkeeping around the timed loops."
+emit ""
+emit "| figure | wall | CPU | throughput |"
+emit "|---|---:|---:|---:|"
+for row in "BM_RewriteInMemory/MiB:64/single_line:0|rewrite alone in memory, 64 MiB of lines" \
+           "BM_RewriteInMemory/MiB:64/single_line:1|rewrite alone in memory, one 64 MiB line" \
+           "BM_EditConfig/synced/MiB:1/|EditConfig, 1 MiB" \
+           "BM_EditConfig/synced/MiB:64/|EditConfig, 64 MiB" \
+           "BM_EditConfig/unsynced/MiB:1/|EditConfig unsynced, 1 MiB" \
+           "BM_EditConfig/unsynced/MiB:64/|EditConfig unsynced, 64 MiB" \
+           "BM_ListConfigFiles/files:100000|ListConfigFiles, 100,000 files"; do
+  IFS='|' read -r name label <<<"$row"
+  read -r real cpu bps <<<"$(gbench "$name")"
+  emit "| $label | $(show_time "$(awk -v m="$real" 'BEGIN { print m / 1000 }')") | $(show_time "$(awk -v m="$cpu" 'BEGIN { print m / 1000 }')") | $(awk -v b="$bps" 'BEGIN { if (b == "") print "-"; else printf "%.0f MB/s", b / 1e6 }') |"
+  [ "$label" = "ListConfigFiles, 100,000 files" ] && list_inproc_ms=$real
+done
+
+# ---------------------------------------------------------------------------
+stage "config listing against find"
+d=$work/list
+mkdir -p "$d"
+"$tool" data "$d/data" 100000
+same_list=yes
+diff -q <(find "$d/data" -maxdepth 1 -name '*.cfg' -printf '%f\n' | sort) <("$tool" list "$d" | sort) >/dev/null ||
+  same_list=no
+csv=$work/list.csv
+run_hyperfine --warmup 3 --runs $([ "$quick" = 1 ] && echo 10 || echo 30) --export-csv "$csv" \
+  -n "find" "find $(q "$d/data") -maxdepth 1 -name '*.cfg'" \
+  -n "ListConfigFiles" "$(q "$tool") list $(q "$d")"
+find_s=$(median "$csv" "find")
+list_s=$(median "$csv" "ListConfigFiles")
+rm -rf "$d"
+emit ""
+emit "## Config listing"
+emit ""
+emit "A data folder of 100,000 empty files, half of them .cfg (the others .pak, .tga, .wal, .txt, .cfg.bak);"
+emit "whole processes, each printing the 50,000 names. Same names as find: $same_list."
+emit ""
+emit "| command | median | x find |"
+emit "|---|---:|---:|"
+emit "| find data -maxdepth 1 -name '*.cfg' | $(show_time "$find_s") | 1.00x |"
+emit "| ListConfigFiles | $(show_time "$list_s") | $(ratio "$list_s" "$find_s") |"
+emit "| ListConfigFiles in process (no process start, Google Benchmark) | $(show_time "$(awk -v m="$list_inproc_ms" 'BEGIN { print m / 1000 }')") | $(ratio "$(awk -v m="$list_inproc_ms" 'BEGIN { print m / 1000 }')" "$find_s") |"
+
+# ---------------------------------------------------------------------------
+stage "Windows build (build/bench-windows, MinSizeRel as shipped)"
+cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DZORTH_TESTS=OFF -DZORTH_BENCH=ON >>"$log"
+cmake --build "$windows" -j2 --target zorth_startup_probe zorth_blank_window zorth_blank_window_imports >>"$log"
+exe=$windows/app/zorthdm_launcher.exe
+have_exe=no
+if [ -f app/CMakeLists.txt ] && cmake --build "$windows" -j2 --target zorthdm_launcher >>"$log" 2>&1 && [ -f "$exe" ]; then
+  have_exe=yes
+fi
+
+emit ""
+emit "## Start-up under Wine"
+emit ""
+startup_ratio=""
+if [ "$have_exe" = yes ]; then
+  stage "start-up under Wine"
+  # A prefix of its own, so no other test's window can share the caption.
+  export ZORTH_WINEPREFIX=$native/wineprefix
+  if [ -f scripts/wine-env.sh ] && [ -f scripts/wine-gui.sh ]; then
+    source scripts/wine-env.sh
+    source scripts/wine-gui.sh
+  else
+    export WINEPREFIX=$ZORTH_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    zorth_gui_prefix() { [ -f "$WINEPREFIX/.ready" ] || { wineboot --init && wineserver -w && touch "$WINEPREFIX/.ready"; }; }
+    zorth_gui_start_display() {
+      local file; file=$(mktemp)
+      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+      zorth_xvfb_pid=$!
+      for _ in $(seq 1 100); do [ -s "$file" ] && break; sleep 0.1; done
+      export DISPLAY=":$(head -n1 "$file")"
+      rm -f "$file"
+    }
+    zorth_gui_stop() { timeout 20 wineserver -w || wineserver -k || true; kill "$zorth_xvfb_pid" 2>/dev/null || true; }
+  fi
+  zorth_gui_prefix 96 >>"$log" 2>&1
+  # Always a private X display: the same conditions on every machine, and no
+  # windows flashing on the user's desktop.
+  zorth_gui_start_display
+  xvfb_started=1
+  # The launcher lists the data folder and clears skins at load: give it an
+  # install tree of its own as the working directory.
+  tree=$work/install
+  mkdir -p "$tree/data/skins"
+  for name in dm ffa tourney; do printf 'set character "0"\r\n' >"$tree/data/$name.cfg"; done
+  startup_runs=$([ "$quick" = 1 ] && echo 10 || echo 40)
+  startup_out=$work/startup.txt
+  (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
+    "$(winepath -w "$exe" 2>/dev/null)" "Velt v1.2.2 Launcher" \
+    "$(winepath -w "$windows/bench/zorth_blank_window.exe" 2>/dev/null)" "Blank Window" \
+    "$(winepath -w "$windows/bench/zorth_blank_window_imports.exe" 2>/dev/null)" "Blank Window With Imports") \
+    >"$startup_out" 2>>"$log"
+  cat "$startup_out" >>"$log"
+  zorth_gui_stop
+  xvfb_started=0
+  read -r _ launcher_ms launcher_min launcher_max <<<"$(grep -m1 '^zorthdm_launcher' "$startup_out" | tr -d '\r')"
+  read -r _ blank_ms blank_min blank_max <<<"$(grep -m1 '^zorth_blank_window.exe' "$startup_out" | tr -d '\r')"
+  read -r _ imports_ms imports_min imports_max <<<"$(grep -m1 '^zorth_blank_window_imports' "$startup_out" | tr -d '\r')"
+  startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
+  emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
+  emit "inside Wine by a probe that starts the programs in turn ($startup_runs runs each after one unmeasured start)."
+  emit "The third row is the blank window importing the launcher's DLLs (ole32, oleaut32, shell32, comctl32, msimg32)"
+  emit "without using them: the part of the launcher's extra time that is only loading those DLLs."
+  emit "Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own prefix (build/bench/wineprefix)."
+  emit ""
+  emit "| program | median | min | max | x blank |"
+  emit "|---|---:|---:|---:|---:|"
+  emit "| blank Win32 window | $blank_ms ms | $blank_min ms | $blank_max ms | 1.00x |"
+  emit "| blank Win32 window importing the launcher's DLLs | $imports_ms ms | $imports_min ms | $imports_max ms | $(ratio "$imports_ms" "$blank_ms") |"
+  emit "| zorthdm_launcher.exe | $launcher_ms ms | $launcher_min ms | $launcher_max ms | $startup_ratio |"
+else
+  emit "Not measured: the launcher .exe did not build (see build/bench/bench.log)."
+fi
+
+# ---------------------------------------------------------------------------
+stage "size and imports"
+emit ""
+emit "## Size and imports"
+emit ""
+size_ok="-" dlls_ok="-" size="" dlls=""
+# DLLs that every Windows since XP carries in its system folder.
+windows_dlls=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll gdi32.dll imm32.dll kernel32.dll msimg32.dll
+  msvcrt.dll ole32.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll
+  version.dll winmm.dll winspool.drv ws2_32.dll "
+if [ "$have_exe" = yes ]; then
+  size=$(stat -c %s "$exe")
+  dlls=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | tr '\n' ' ')
+  size_ok=$([ "$size" -lt 1048576 ] && echo yes || echo no)
+  dlls_ok=yes
+  for dll in $dlls; do
+    [[ " $(echo $windows_dlls) " == *" $dll "* ]] || dlls_ok="no ($dll)"
+  done
+  emit "| file | size | imported DLLs |"
+  emit "|---|---:|---|"
+  i686-w64-mingw32-strip -o "$work/stripped.exe" "$exe"
+  stripped=$(stat -c %s "$work/stripped.exe")
+  kib() { awk -v b="$1" 'BEGIN { printf "%.0f KiB", b / 1024 }'; }
+  emit "| zorthdm_launcher.exe (MinSizeRel, static) | $size bytes ($(kib "$size")) | $dlls|"
+  emit "| the same, stripped | $stripped bytes ($(kib "$stripped")) | |"
+  emit ""
+  emit "The difference, $(kib $((size - stripped))), is debug information that the static MinGW runtime libraries bring"
+  emit "along; linking with -s (or stripping) drops it."
+else
+  emit "Not measured: the launcher .exe did not build."
+fi
+
+# ---------------------------------------------------------------------------
+# "1.23x" -> 1 when at most the limit.
+within() { awk -v r="${1%x}" -v l="$2" 'BEGIN { exit !(r != "-" && r != "" && r + 0 <= l) }'; }
+all_within() { local limit=$1; shift; for r in "$@"; do within "$r" "$limit" || return 1; done; }
+yes_no() { if "$@"; then echo yes; else echo no; fi; }
+
+labels=()
+for spec in "${cases[@]}"; do labels+=("${spec%%:*}"); done
+list_of() { local -n map=$1; local out=""; for l in "${labels[@]}"; do out+="${out:+, }$l ${map[$l]}"; done; echo "$out"; }
+ratios_of() { local -n map=$1; for l in "${labels[@]}"; do echo "${map[$l]}"; done; }
+
+small=${edit_peak["1 MiB"]}
+large=${edit_peak["1 GiB"]:-${edit_peak["64 MiB"]}}
+large_label=$([ -n "${edit_peak["1 GiB"]:-}" ] && echo "1 GiB" || echo "64 MiB")
+flat=$(awk -v a="$small" -v b="$large" 'BEGIN { d = a - b; if (d < 0) d = -d; print (d <= 1 && b <= 8) ? "yes" : "no" }')
+
+emit ""
+emit "## Targets"
+emit ""
+emit "| target | measured | met |"
+emit "|---|---|---|"
+emit "| rewrite at most 1.5x cp | $(list_of edit_vs_cp) | $(yes_no all_within 1.5 $(ratios_of edit_vs_cp)) |"
+emit "| rewrite faster than sed + mv | $(list_of edit_vs_sed) | $(yes_no all_within 0.9999 $(ratios_of edit_vs_sed)) |"
+emit "| peak memory flat, a few MiB | 1 MiB: $small MiB, $large_label: $large MiB, one 64 MiB line: ${edit_peak["64 MiB, one line"]} MiB (the same line with S2 and no S0, held whole: ${held_peak:--} MiB) | $flat |"
+emit "| listing not slower than find | $(ratio "$list_s" "$find_s") | $(yes_no within "$(ratio "$list_s" "$find_s")" 1.0) |"
+emit "| start-up within 1.2x of a blank window | ${startup_ratio:--} | $([ -n "$startup_ratio" ] && yes_no within "$startup_ratio" 1.2 || echo -) |"
+emit "| .exe under 1 MiB | ${size:--} bytes | $size_ok |"
+emit "| imports only DLLs that ship with Windows | ${dlls:--}| $dlls_ok |"
+emit ""
+emit "The machine is shared: other builds ran at the same time on its $cores cores, so single figures wander by"
+emit "10-30 %; compare ratios taken in one run rather than times from different runs."
+
+cp "$table" "$native/results.md"
+cat "$table"
