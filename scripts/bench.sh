@@ -62,8 +62,8 @@ emit "# zorthdm_launcher benchmarks"
 emit ""
 emit "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')),"
 emit "$(awk '{ printf "%.1f GiB", $2 / 1048576 }' <(grep MemTotal /proc/meminfo)) memory; files on $fs; load average at start $(cut -d' ' -f1-3 /proc/loadavg)."
-emit "Medians. Before every timed run hyperfine restores the command's input and runs 'sync', so every run does the"
-emit "same work from a clean state and no run pays for another's writes."
+emit "Medians. Before every timed run hyperfine restores the command's input (cp's output is removed, so cp writes a"
+emit "new file like the others) and runs 'sync', so every run does the same work and none pays for another's writes."
 [ "$quick" = 0 ] || emit "Quick run: fewer repetitions, no 1 GiB config."
 
 # ---------------------------------------------------------------------------
@@ -83,13 +83,13 @@ emit "|---|---|---:|---:|---:|---:|---:|"
 if [ "$quick" = 1 ]; then
   cases=("1 MiB:1048576:lines:1:10" "64 MiB:67108864:lines:1:5" "64 MiB, one line:67108864:single-line:1:5")
 else
-  cases=("1 MiB:1048576:lines:3:30" "64 MiB:67108864:lines:1:10" "1 GiB:1073741824:lines:0:3"
+  cases=("1 MiB:1048576:lines:3:30" "64 MiB:67108864:lines:1:10" "1 GiB:1073741824:lines:0:5"
          "64 MiB, one line:67108864:single-line:1:10")
 fi
 declare -A edit_peak edit_vs_cp edit_vs_sed
 identical=yes held_peak=""
-for spec in "${cases[@]}"; do
-  IFS=: read -r label bytes shape warmup runs <<<"$spec"
+for entry in "${cases[@]}"; do
+  IFS=: read -r label bytes shape warmup runs <<<"$entry"
   stage "  $label"
   d=$work/rewrite
   rm -rf "$d"
@@ -102,7 +102,8 @@ for spec in "${cases[@]}"; do
   restore() { echo "cp $(q "$d/master.cfg") $(q "$1") && sync"; }
   csv=$work/rewrite.csv
   run_hyperfine --warmup "$warmup" --runs "$runs" --export-csv "$csv" \
-    --prepare sync --prepare sync --prepare "$(restore "$d/sed.cfg")" \
+    --prepare "rm -f $(q "$d/cp.out") && sync" --prepare "rm -f $(q "$d/cp.out") && sync" \
+    --prepare "$(restore "$d/sed.cfg")" \
     --prepare "$(restore "$d/tree/data/bench.cfg")" --prepare "$(restore "$d/untree/data/bench.cfg")" \
     -n "cp" "cp $(q "$d/master.cfg") $(q "$d/cp.out")" \
     -n "cp + fsync" "cp $(q "$d/master.cfg") $(q "$d/cp.out") && sync $(q "$d/cp.out")" \
@@ -310,7 +311,7 @@ all_within() { local limit=$1; shift; for r in "$@"; do within "$r" "$limit" || 
 yes_no() { if "$@"; then echo yes; else echo no; fi; }
 
 labels=()
-for spec in "${cases[@]}"; do labels+=("${spec%%:*}"); done
+for entry in "${cases[@]}"; do labels+=("${entry%%:*}"); done
 list_of() { local -n map=$1; local out=""; for l in "${labels[@]}"; do out+="${out:+, }$l ${map[$l]}"; done; echo "$out"; }
 ratios_of() { local -n map=$1; for l in "${labels[@]}"; do echo "${map[$l]}"; done; }
 
