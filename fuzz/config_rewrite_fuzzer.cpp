@@ -214,10 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unlink(tree.Data("current.cfg").c_str());
     WriteFile(tree.Data(name), text);
     zorth::EditConfig(platform, tree.Root(), name, number);
-    Check(ReadFile(tree.Data(name)) == expected, "the rewritten config", number, text, expected,
-          ReadFile(tree.Data(name)));
-    Check(ReadFile(tree.Data("current.cfg")) == expected, "current.cfg", number, text, expected,
-          ReadFile(tree.Data("current.cfg")));
+    const auto config = ReadFile(tree.Data(name));
+    Check(config == expected, "the rewritten config", number, text, expected, config);
+    const auto published = ReadFile(tree.Data("current.cfg"));
+    Check(published == expected, "current.cfg", number, text, expected, published);
     Check(!Exists(tree.Data(name + ".new")), "no .new left behind", number, text, expected, std::nullopt);
     Check(!Exists(tree.Data("current.cfg.tmp")), "no current.cfg.tmp left behind", number, text, expected,
           std::nullopt);
