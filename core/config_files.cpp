@@ -268,9 +268,8 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     bool Ok() const { return static_cast<bool>(file_) || committed_; }
-    const std::string& Path() const { return path_; }
 
-    bool Write(const std::string& data) {
+    bool Write(std::string_view data) {
         if (file_ && !file_->Write(data.data(), data.size())) Discard();
         return Ok();
     }
@@ -310,6 +309,57 @@ private:
     bool committed_ = false;
 };
 
+// Copies the config to current.cfg's temporary name and puts that in place,
+// so current.cfg is whole at every moment.
+void PublishCopy(Platform& platform, const std::string& config, const std::string& published) {
+    auto source = platform.OpenForReading(config);
+    if (!source) return;
+    PendingFile copy(platform, published + std::string(InstallPaths::PublishSuffix));
+    std::string block(BlockSize, '\0');
+    for (;;) {
+        auto got = source->Read(block.data(), block.size());
+        if (!got) return;
+        if (*got == 0) break;
+        if (!copy.Write(std::string_view(block.data(), *got))) return;
+    }
+    source.reset();
+    if (copy.Commit()) copy.ReplaceInto(published);
+}
+
+// Streams the config through the rewrite into its ".new" file and, in the
+// same pass, into `publish` (current.cfg's temporary copy, when there is
+// one). Each replaces its target only once it is complete and on disk, so
+// neither file is ever missing or partial. True when current.cfg, or the
+// config itself if it is current.cfg, now holds the rewritten text.
+bool RewriteAndPublish(Platform& platform, InputFile& source, const std::string& config, PendingFile* publish,
+                       const std::string& published, std::int16_t characterNumber) {
+    PendingFile output(platform, config + std::string(InstallPaths::RewriteSuffix));
+    if (!output.Ok()) return false;
+
+    ConfigRewriter rewriter(characterNumber);
+    std::string block(BlockSize, '\0');
+    std::string out;
+    out.reserve(BlockSize * 2);
+    auto put = [&] {
+        bool written = output.Write(out);
+        if (publish) publish->Write(out);  // a failed copy is made good from the config afterwards
+        out.clear();
+        return written;
+    };
+    for (;;) {
+        auto got = source.Read(block.data(), block.size());
+        if (!got) return false;  // not read to its end: the config stays as it is
+        if (*got == 0) break;
+        rewriter.Feed(std::string_view(block.data(), *got), out);
+        if (out.size() >= BlockSize && !put()) return false;
+    }
+    rewriter.Finish(out);
+    if (!put() || !output.Commit()) return false;
+    if (!publish) return output.ReplaceInto(config);
+    const bool copyReady = publish->Commit();
+    return output.ReplaceInto(config) && copyReady && publish->ReplaceInto(published);
+}
+
 }  // namespace
 
 void EditConfig(Platform& platform, std::string_view installRoot, std::string_view configName,
@@ -322,38 +372,17 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     auto source = platform.OpenForReading(config);
     if (!source) return;
 
-    // The rewritten text goes to the ".new" file and, in the same pass, to a
-    // temporary copy for current.cfg. Each replaces its target only once it
-    // is complete and on disk, so neither file is ever missing or partial.
-    PendingFile output(platform, config + std::string(InstallPaths::RewriteSuffix));
-    if (!output.Ok()) return;
-    std::unique_ptr<PendingFile> publish;
-    if (!configIsPublished) publish = std::make_unique<PendingFile>(platform, published + ".tmp");
-
-    ConfigRewriter rewriter(characterNumber);
-    std::string block(BlockSize, '\0');
-    std::string out;
-    out.reserve(BlockSize * 2);
-    auto put = [&] {
-        bool written = output.Write(out);
-        if (publish) publish->Write(out);  // a failed publish leaves current.cfg as it was
-        out.clear();
-        return written;
-    };
-    for (;;) {
-        auto got = source->Read(block.data(), block.size());
-        if (!got) return;  // not read to its end: the config stays as it is
-        if (*got == 0) break;
-        rewriter.Feed(std::string_view(block.data(), *got), out);
-        if (out.size() >= BlockSize && !put()) return;
+    bool done;
+    {
+        std::unique_ptr<PendingFile> publish;
+        if (!configIsPublished)
+            publish = std::make_unique<PendingFile>(platform, published + std::string(InstallPaths::PublishSuffix));
+        done = RewriteAndPublish(platform, *source, config, publish.get(), published, characterNumber);
+        source.reset();
     }
-    source.reset();
-    rewriter.Finish(out);
-    if (!put() || !output.Commit()) return;
-    if (publish) publish->Commit();
-
-    if (!output.ReplaceInto(config)) return;
-    if (publish) publish->ReplaceInto(published);
+    // current.cfg holds what the config holds, even when the config could not
+    // be rewritten (a read-only config, say) and keeps its old text.
+    if (!done && !configIsPublished) PublishCopy(platform, config, published);
 }
 
 }  // namespace zorth

@@ -17,6 +17,8 @@ struct InstallPaths {
     static constexpr std::string_view ConfigPrefix = "\\data\\";
     static constexpr std::string_view RewriteSuffix = ".new";
     static constexpr std::string_view PublishedConfigName = "current.cfg";
+    // current.cfg's new text is written under this suffix, then put in place.
+    static constexpr std::string_view PublishSuffix = ".tmp";
     static constexpr std::string_view GenericHandSkin = "\\data\\skins\\m_handh.tga";
     static constexpr std::string_view GenericClawSkin = "\\data\\skins\\w_sclaw.wal";
     static constexpr std::string_view GenericGloveSkin = "\\data\\skins\\w_glove.wal";

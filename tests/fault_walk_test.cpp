@@ -1,5 +1,6 @@
 // Fails every operation of a launch in turn and checks what must hold
-// whatever fails: each config holds its old or its new text in full, no
+// whatever fails: each config holds its old or its new text in full,
+// current.cfg holds what the config holds or its own old text, no
 // temporary file is left, and the user sees only the two messages, where
 // they belong.
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         if (c.dedicated) {
             EXPECT_EQ(published, c.publishedBefore ? std::optional(oldPublished) : std::nullopt);
         } else if (published) {
-            EXPECT_TRUE(*published == newText || (c.publishedBefore && *published == oldPublished));
+            // current.cfg follows the config, rewritten or not, or stays as it was.
+            EXPECT_TRUE(*published == *configText || (c.publishedBefore && *published == oldPublished));
         } else {
             EXPECT_FALSE(c.publishedBefore);
         }
