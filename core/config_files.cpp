@@ -331,8 +331,8 @@ void PublishCopy(Platform& platform, const std::string& config, const std::strin
 // one). Each replaces its target only once it is complete and on disk, so
 // neither file is ever missing or partial. True when current.cfg, or the
 // config itself if it is current.cfg, now holds the rewritten text.
-bool RewriteAndPublish(Platform& platform, InputFile& source, const std::string& config, PendingFile* publish,
-                       const std::string& published, std::int16_t characterNumber) {
+bool RewriteAndPublish(Platform& platform, std::unique_ptr<InputFile> source, const std::string& config,
+                       PendingFile* publish, const std::string& published, std::int16_t characterNumber) {
     PendingFile output(platform, config + std::string(InstallPaths::RewriteSuffix));
     if (!output.Ok()) return false;
 
@@ -347,12 +347,13 @@ bool RewriteAndPublish(Platform& platform, InputFile& source, const std::string&
         return written;
     };
     for (;;) {
-        auto got = source.Read(block.data(), block.size());
+        auto got = source->Read(block.data(), block.size());
         if (!got) return false;  // not read to its end: the config stays as it is
         if (*got == 0) break;
         rewriter.Feed(std::string_view(block.data(), *got), out);
         if (out.size() >= BlockSize && !put()) return false;
     }
+    source.reset();  // Windows replaces no file that is still open
     rewriter.Finish(out);
     if (!put() || !output.Commit()) return false;
     if (!publish) return output.ReplaceInto(config);
@@ -377,8 +378,7 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
         std::unique_ptr<PendingFile> publish;
         if (!configIsPublished)
             publish = std::make_unique<PendingFile>(platform, published + std::string(InstallPaths::PublishSuffix));
-        done = RewriteAndPublish(platform, *source, config, publish.get(), published, characterNumber);
-        source.reset();
+        done = RewriteAndPublish(platform, std::move(source), config, publish.get(), published, characterNumber);
     }
     // current.cfg holds what the config holds, even when the config could not
     // be rewritten (a read-only config, say) and keeps its old text.
