@@ -282,12 +282,17 @@ void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
         SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         if (control.kind == ControlKind::DropDownList) {
             // The closed list is as high as its font makes it; bring it to the table's height.
-            RECT shown{};
-            GetWindowRect(handle, &shown);
-            const int difference = place.height - (shown.bottom - shown.top);
-            const auto field = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            if (difference != 0 && field + difference > 0)
-                SendMessageW(handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + difference);
+            // Measured again after each change: Wine reports the field's height with a
+            // margin that setting it does not take, so one step can miss.
+            auto field = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                RECT shown{};
+                GetWindowRect(handle, &shown);
+                const int difference = place.height - (shown.bottom - shown.top);
+                if (difference == 0 || field + difference <= 0) break;
+                field += difference;
+                SendMessageW(handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+            }
         }
     }
     regularFont_ = std::move(regular);
@@ -446,7 +451,12 @@ bool Win32View::HandleFocusKey(const MSG& message) {
         if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
         const auto state = CurrentFocusState();
         const bool backwards = GetKeyState(VK_SHIFT) < 0;
-        MoveFocus(!from ? FirstFocus(state) : backwards ? PreviousFocus(state, *from) : NextFocus(state, *from));
+        const ControlId target =
+            !from ? FirstFocus(state) : backwards ? PreviousFocus(state, *from) : NextFocus(state, *from);
+        MoveFocus(target);
+        // As in every dialog: a text box reached by Tab has its text selected,
+        // so typing replaces it.
+        if (ControlOf(target).kind == ControlKind::TextBox) SendMessageW(Control(target), EM_SETSEL, 0, -1);
         return true;
     }
 
