@@ -35,3 +35,6 @@ build/native/reliability/config_kill_test --dir "$kill_dir"
 
 stage "the config rewrite fuzzed against a plain second implementation"
 bash scripts/test-fuzz.sh
+
+stage "the real launcher under Wine, end to end: layout, launches, messages, help, hard folders"
+bash scripts/test-e2e.sh

@@ -1,7 +1,7 @@
 // Stands in for the game client zorthdm.exe in the demo and in tests under
-// Wine: records the command line it received and its working folder in
-// launched.txt (UTF-8, in the working folder) and shows them, unless
-// ZORTH_STANDIN_QUIET is set (tests run it unattended).
+// Wine: records the command line it received, its working folder and the show
+// state it was started with in launched.txt (UTF-8, in the working folder) and
+// shows them, unless ZORTH_STANDIN_QUIET is set (tests run it unattended).
 #include <windows.h>
 
 #include <string>
@@ -41,13 +41,23 @@ bool Append(const std::string& text) {
     return ok;
 }
 
+// The show command the starter asked for, or "default" when it set none.
+std::string StartShowState() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return "default";
+    return std::to_string(startup.wShowWindow);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring commandLine = GetCommandLineW();
     const std::wstring folder = CurrentFolder();
     const bool recorded = Append("program=zorthdm.exe\r\ncommand line=" + Utf8(commandLine) +
-                                 "\r\nworking folder=" + Utf8(folder) + "\r\n");
+                                 "\r\nworking folder=" + Utf8(folder) + "\r\nshow state=" + StartShowState() +
+                                 "\r\n");
     if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
         const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +
                                   (recorded ? L"" : L"\n\n(launched.txt could not be written)");
