@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <objbase.h>
@@ -106,12 +107,69 @@ bool StartProcess(const std::wstring& application, std::wstring commandLine) {
     return running;
 }
 
+// The help page's DLLs, loaded when the page is first asked for: most
+// starts never show it, and importing them would load ole32, oleaut32 and
+// shell32 (and what they pull in) before the window could appear. Once loaded
+// they stay for the rest of the process: the browser object's RPC and an
+// asynchronous shell activation may still run code in them after the call.
+class PageModules {
+public:
+    static const PageModules& Get() {
+        static const PageModules modules;
+        return modules;
+    }
+    PageModules(const PageModules&) = delete;
+    PageModules& operator=(const PageModules&) = delete;
+
+    bool HasApartment() const { return coInitializeEx && coUninitialize; }
+    bool HasBrowserObject() const {
+        return clsidFromProgId && coCreateInstance && variantInit && variantClear && variantChangeType &&
+               sysAllocStringLen;
+    }
+
+    decltype(&::CoInitializeEx) coInitializeEx = nullptr;
+    decltype(&::CoUninitialize) coUninitialize = nullptr;
+    decltype(&::CLSIDFromProgID) clsidFromProgId = nullptr;
+    decltype(&::CoCreateInstance) coCreateInstance = nullptr;
+    decltype(&::VariantInit) variantInit = nullptr;
+    decltype(&::VariantClear) variantClear = nullptr;
+    decltype(&::VariantChangeType) variantChangeType = nullptr;
+    decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
+    decltype(&::ShellExecuteW) shellExecute = nullptr;
+
+private:
+    PageModules() {
+        // Known DLLs: Windows loads them from its system folder only, never
+        // from the game folder.
+        const HMODULE ole32 = LoadLibraryW(L"ole32.dll");
+        const HMODULE oleaut32 = LoadLibraryW(L"oleaut32.dll");
+        const HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+        Find(ole32, "CoInitializeEx", coInitializeEx);
+        Find(ole32, "CoUninitialize", coUninitialize);
+        Find(ole32, "CLSIDFromProgID", clsidFromProgId);
+        Find(ole32, "CoCreateInstance", coCreateInstance);
+        Find(oleaut32, "VariantInit", variantInit);
+        Find(oleaut32, "VariantClear", variantClear);
+        Find(oleaut32, "VariantChangeType", variantChangeType);
+        Find(oleaut32, "SysAllocStringLen", sysAllocStringLen);
+        Find(shell32, "ShellExecuteW", shellExecute);
+    }
+
+    template <class Function>
+    static void Find(HMODULE module, const char* name, Function& function) {
+        if (!module) return;
+        // Through void(*)(), the one function type every other converts from cleanly.
+        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    }
+};
+
 // COM for the length of one call, whatever the thread had before.
 class ComApartment {
 public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    explicit ComApartment(const PageModules& com)
+        : com_(com), result_(com.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
+        if (SUCCEEDED(result_)) com_.coUninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
@@ -120,6 +178,7 @@ public:
     bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
 
 private:
+    const PageModules& com_;
     HRESULT result_;
 };
 
@@ -128,10 +187,13 @@ struct ComReleaser {
 };
 
 struct Variant : VARIANT {
-    Variant() { VariantInit(this); }
-    ~Variant() { VariantClear(this); }
+    explicit Variant(const PageModules& com) : com_(com) { com_.variantInit(this); }
+    ~Variant() { com_.variantClear(this); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
+
+private:
+    const PageModules& com_;
 };
 
 // Late-bound, by member name, so no browser type library or header is needed.
@@ -150,36 +212,36 @@ HRESULT CallByName(IDispatch& object, const wchar_t* name, WORD kind, VARIANT* a
     return object.Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, nullptr, nullptr);
 }
 
-bool ShowMaximized(IDispatch& browser, const std::wstring& page) {
-    Variant visible;
+bool ShowMaximized(const PageModules& com, IDispatch& browser, const std::wstring& page) {
+    Variant visible(com);
     visible.vt = VT_BOOL;
     visible.boolVal = VARIANT_TRUE;
     if (FAILED(CallByName(browser, L"Visible", DISPATCH_PROPERTYPUT, &visible, 1, nullptr))) return false;
 
-    Variant handle;
-    Variant handleNumber;
+    Variant handle(com);
+    Variant handleNumber(com);
     if (FAILED(CallByName(browser, L"HWND", DISPATCH_PROPERTYGET, nullptr, 0, &handle)) ||
-        FAILED(VariantChangeType(&handleNumber, &handle, 0, VT_I8)))
+        FAILED(com.variantChangeType(&handleNumber, &handle, 0, VT_I8)))
         return false;
     const auto window = reinterpret_cast<HWND>(static_cast<INT_PTR>(handleNumber.llVal));
     if (!IsWindow(window)) return false;
     ShowWindow(window, SW_SHOWMAXIMIZED);
 
-    Variant url;
+    Variant url(com);
     url.vt = VT_BSTR;
-    url.bstrVal = SysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
+    url.bstrVal = com.sysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
     return url.bstrVal && SUCCEEDED(CallByName(browser, L"Navigate", DISPATCH_METHOD, &url, 1, nullptr));
 }
 
-bool ShowInBrowserObject(const std::wstring& page) {
+bool ShowInBrowserObject(const PageModules& com, const std::wstring& page) {
     CLSID browserClass;
-    if (FAILED(CLSIDFromProgID(L"InternetExplorer.Application", &browserClass))) return false;
+    if (FAILED(com.clsidFromProgId(L"InternetExplorer.Application", &browserClass))) return false;
     IDispatch* created = nullptr;
-    if (FAILED(CoCreateInstance(browserClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                reinterpret_cast<void**>(&created))))
+    if (FAILED(com.coCreateInstance(browserClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                    reinterpret_cast<void**>(&created))))
         return false;
     std::unique_ptr<IDispatch, ComReleaser> browser(created);
-    if (ShowMaximized(*browser, page)) return true;
+    if (ShowMaximized(com, *browser, page)) return true;
     // An automation browser that was never shown would run on unseen, and an
     // empty one beside the fallback would only confuse.
     CallByName(*browser, L"Quit", DISPATCH_METHOD, nullptr, 0, nullptr);
@@ -273,11 +335,15 @@ void Win32Platform::ShowMessage(const std::string& text, MessageIcon icon, const
 bool Win32Platform::ShowPage(const std::string& path) {
     const std::wstring page = Widen(path);
     if (page.empty()) return false;
+    const PageModules& modules = PageModules::Get();
     // The apartment stays for the fallback too: the shell may use COM.
-    const ComApartment apartment;
-    if (apartment.Usable() && ShowInBrowserObject(page)) return true;
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
+    std::optional<ComApartment> apartment;
+    if (modules.HasApartment()) apartment.emplace(modules);
+    if (apartment && apartment->Usable() && modules.HasBrowserObject() && ShowInBrowserObject(modules, page))
+        return true;
+    if (!modules.shellExecute) return false;
+    const auto result = reinterpret_cast<INT_PTR>(
+        modules.shellExecute(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
     return result > 32;
 }
 
