@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/win32/utf.h"
+
 namespace {
 
 // The class id the launcher's "InternetExplorer.Application" resolves to.
@@ -19,14 +21,6 @@ constexpr wchar_t WindowClass[] = L"ZorthBrowserObjectStandIn";
 constexpr UINT LifetimeMilliseconds = 60000;
 
 enum Member : DISPID { MemberVisible = 1, MemberHwnd, MemberNavigate, MemberQuit };
-
-std::string Utf8(const wchar_t* text, int length) {
-    if (length <= 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 std::wstring RecordPath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -107,7 +101,7 @@ public:
             for (const auto& member : members)
                 if (i == 0 && lstrcmpiW(names[0], member.name) == 0) ids[0] = member.id;
             if (ids[i] == DISPID_UNKNOWN) {
-                Record("unknown member " + Utf8(names[i], lstrlenW(names[i])));
+                Record("unknown member " + zorth::Narrow(names[i]));
                 result = DISP_E_UNKNOWNNAME;
             }
         }
@@ -149,7 +143,7 @@ public:
                 // Arguments arrive last first.
                 if (FAILED(VariantChangeType(&page, &parameters->rgvarg[count - 1], 0, VT_BSTR)))
                     return DISP_E_TYPEMISMATCH;
-                Record("Navigate=" + Utf8(page.bstrVal, static_cast<int>(SysStringLen(page.bstrVal))));
+                Record("Navigate=" + zorth::Narrow(std::wstring_view(page.bstrVal, SysStringLen(page.bstrVal))));
                 VariantClear(&page);
                 Record(std::string("shown=") + (IsWindowVisible(window_) ? "1" : "0"));
                 Record(std::string("maximized=") + (IsZoomed(window_) ? "1" : "0"));

@@ -9,18 +9,9 @@
 
 #include <string>
 
-namespace {
+#include "platform/win32/utf.h"
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
-}
+namespace {
 
 std::wstring RecordPath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -50,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::string record = "program=page_viewer.exe\r\n";
-    for (int i = 1; arguments && i < count; ++i) record += "page=" + Utf8(arguments[i]) + "\r\n";
+    for (int i = 1; arguments && i < count; ++i) record += "page=" + zorth::Narrow(arguments[i]) + "\r\n";
     if (arguments) LocalFree(arguments);
     record += "show state=" + StartShowState() + "\r\n";
 

@@ -6,18 +6,9 @@
 
 #include <string>
 
-namespace {
+#include "platform/win32/utf.h"
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
-}
+namespace {
 
 std::wstring CurrentFolder() {
     std::wstring folder(MAX_PATH, L'\0');
@@ -55,8 +46,8 @@ std::string StartShowState() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring commandLine = GetCommandLineW();
     const std::wstring folder = CurrentFolder();
-    const bool recorded = Append("program=zorthdm.exe\r\ncommand line=" + Utf8(commandLine) +
-                                 "\r\nworking folder=" + Utf8(folder) + "\r\nshow state=" + StartShowState() +
+    const bool recorded = Append("program=zorthdm.exe\r\ncommand line=" + zorth::Narrow(commandLine) +
+                                 "\r\nworking folder=" + zorth::Narrow(folder) + "\r\nshow state=" + StartShowState() +
                                  "\r\n");
     if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
         const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/utf.h"
+
 namespace {
 
 constexpr wchar_t LauncherCaption[] = L"Velt v1.2.2 Launcher";
@@ -51,20 +53,9 @@ constexpr UINT MessageTimeoutMs = 5000;
 constexpr DWORD PollMs = 50;
 constexpr UINT ClickTimeoutMs = 1000;
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
-}
-
 std::string Shown(const std::wstring& text) {
     std::string out;
-    for (const char c : Utf8(text)) {
+    for (const char c : zorth::Narrow(text)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == '\r') {
             out += "<CR>";
@@ -276,7 +267,7 @@ int Pick(HWND launcher, HWND list, const wchar_t* text) {
     DWORD_PTR index = 0;
     if (!Send(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text), &index) ||
         static_cast<LRESULT>(index) == CB_ERR) {
-        std::fprintf(stderr, "the list has no entry \"%s\"\n", Utf8(text).c_str());
+        std::fprintf(stderr, "the list has no entry \"%s\"\n", zorth::Narrow(text).c_str());
         return 1;
     }
     if (!Send(list, CB_SETCURSEL, index, 0)) return 1;

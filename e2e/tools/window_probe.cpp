@@ -12,6 +12,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/win32/utf.h"
+
 namespace {
 
 HWND FindShown(const wchar_t* caption) {
@@ -29,17 +31,6 @@ bool WaitFor(const wchar_t* caption, const wchar_t* seconds, bool present) {
     }
 }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
-}
-
 // WM_GETTEXT, since GetWindowText cannot read another process's controls.
 bool PrintText(HWND window, const wchar_t* id) {
     const HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(id, nullptr, 10)));
@@ -47,7 +38,7 @@ bool PrintText(HWND window, const wchar_t* id) {
     std::wstring text(static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
     const LRESULT length = SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    std::printf("%s\n", Utf8(text).c_str());
+    std::printf("%s\n", zorth::Narrow(text).c_str());
     return true;
 }
 
