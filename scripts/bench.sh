@@ -259,8 +259,8 @@ if [ "$have_exe" = yes ]; then
   startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
   emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
   emit "inside Wine by a probe that starts the programs in turn ($startup_runs runs each after one unmeasured start)."
-  emit "The third row is the blank window importing the launcher's DLLs (ole32, oleaut32, shell32, comctl32, msimg32)"
-  emit "without using them: the part of the launcher's extra time that is only loading those DLLs."
+  emit "The third row is the blank window importing the DLL the launcher imports beyond it (comctl32)"
+  emit "without using it: the part of the launcher's extra time that is only loading that DLL."
   emit "Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own prefix (build/bench/wineprefix)."
   emit ""
   emit "| program | median | min | max | x blank |"

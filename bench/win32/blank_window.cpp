@@ -6,9 +6,6 @@
 
 #ifdef ZORTH_LAUNCHER_IMPORTS
 #include <commctrl.h>
-#include <objbase.h>
-#include <oleauto.h>
-#include <shellapi.h>
 #endif
 
 namespace {
@@ -33,11 +30,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 #ifdef ZORTH_LAUNCHER_IMPORTS
     if (never) {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        SysFreeString(nullptr);
-        ShellExecuteW(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         InitCommonControls();
-        GradientFill(nullptr, nullptr, 0, nullptr, 0, 0);
     }
 #endif
     WNDCLASSW windowClass{};

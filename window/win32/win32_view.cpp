@@ -194,28 +194,24 @@ bool Win32View::Create(LauncherPresenter& presenter) {
 }
 
 bool Win32View::CreateControls() {
-    for (std::size_t index = 0; index < Controls.size(); ++index) {
-        const auto& control = Controls[index];
-        const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
-        const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
-        // Placed by ApplyDpi; the id is the table's, for the window procedure and outside drivers.
-        const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index), 0, 0, 0, 0,
-                                            window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
-                                            instance_, nullptr);
-        if (!handle) return false;
-        controls_[index] = handle;
-        if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
-        if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
-    }
-
     // Top to bottom: the controls in table order, then the frames beneath
-    // everything, so no frame ever paints over what sits in it.
-    HWND above = HWND_TOP;
+    // everything, so no frame ever paints over what sits in it. Each new
+    // child goes beneath its siblings, so creating them in that order does it.
     for (const bool frames : {false, true}) {
         for (std::size_t index = 0; index < Controls.size(); ++index) {
-            if ((Controls[index].kind == ControlKind::Frame) != frames) continue;
-            SetWindowPos(controls_[index], above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            above = controls_[index];
+            const auto& control = Controls[index];
+            if ((control.kind == ControlKind::Frame) != frames) continue;
+            const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
+            const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
+            // Placed by ApplyDpi; the id is the table's, for the window procedure and outside drivers.
+            const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index), 0, 0,
+                                                0, 0, window_,
+                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
+                                                instance_, nullptr);
+            if (!handle) return false;
+            controls_[index] = handle;
+            if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
+            if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
         }
     }
 
@@ -393,8 +389,10 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         // Natural size at 96 DPI, scaled with the window's DPI.
         const int dpi = static_cast<int>(dpi_);
-        AlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, MulDiv(picture.bmWidth, dpi, DefaultDpi),
-                   MulDiv(picture.bmHeight, dpi, DefaultDpi), source, 0, 0, picture.bmWidth, picture.bmHeight, blend);
+        // gdi32's own AlphaBlend: one DLL fewer to load at start-up than msimg32's.
+        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, MulDiv(picture.bmWidth, dpi, DefaultDpi),
+                      MulDiv(picture.bmHeight, dpi, DefaultDpi), source, 0, 0, picture.bmWidth, picture.bmHeight,
+                      blend);
         SelectObject(source, previous);
         DeleteDC(source);
     }
