@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "e2e/standins/record.h"
 #include "platform/win32/utf.h"
 
 namespace {
@@ -22,28 +23,8 @@ constexpr UINT LifetimeMilliseconds = 60000;
 
 enum Member : DISPID { MemberVisible = 1, MemberHwnd, MemberNavigate, MemberQuit };
 
-std::wstring RecordPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return L"browser_object.txt";
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"browser_object.txt";
-}
-
 void Record(const std::string& line) {
-    const HANDLE file = CreateFileW(RecordPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    zorth::standin::Append(zorth::standin::NextToProgram(L"browser_object.txt"), line + "\r\n");
 }
 
 // Live objects and server locks; the server ends when none is left.

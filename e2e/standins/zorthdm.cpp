@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/standins/record.h"
 #include "platform/win32/utf.h"
 
 namespace {
@@ -21,34 +22,15 @@ std::wstring CurrentFolder() {
     return folder;
 }
 
-bool Append(const std::string& text) {
-    const HANDLE file = CreateFileW(L"launched.txt", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
-    CloseHandle(file);
-    return ok;
-}
-
-// The show command the starter asked for, or "default" when it set none.
-std::string StartShowState() {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoW(&startup);
-    if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return "default";
-    return std::to_string(startup.wShowWindow);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring commandLine = GetCommandLineW();
     const std::wstring folder = CurrentFolder();
-    const bool recorded = Append("program=zorthdm.exe\r\ncommand line=" + zorth::Narrow(commandLine) +
-                                 "\r\nworking folder=" + zorth::Narrow(folder) + "\r\nshow state=" + StartShowState() +
-                                 "\r\n");
+    const std::string record = "program=zorthdm.exe\r\ncommand line=" + zorth::Narrow(commandLine) +
+                               "\r\nworking folder=" + zorth::Narrow(folder) +
+                               "\r\nshow state=" + zorth::standin::StartShowState() + "\r\n";
+    const bool recorded = zorth::standin::Append(L"launched.txt", record);
     if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
         const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +
                                   (recorded ? L"" : L"\n\n(launched.txt could not be written)");
