@@ -1,3 +1,10 @@
+# The Windows headers as of Windows 10, the same with every SDK and compiler.
+# A function older Windows versions lack is looked up at run time
+# (platform/win32/late_bound.h), never imported.
+if(WIN32)
+  add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00)
+endif()
+
 # A Windows program of this project: the W functions, a wide-character entry
 # point (wWinMain or wmain). MinGW needs -municode for that entry point; its
 # toolchain file already links everything statically. MSVC finds the entry
