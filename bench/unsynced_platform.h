@@ -4,20 +4,18 @@
 // same footing as cp and sed, which do not sync either.
 #pragma once
 
+#include "platform/forwarding_platform.h"
 #include "platform/posix/posix_platform.h"
 
 namespace zorth::bench {
 
-class UnsyncedPlatform final : public Platform {
+class UnsyncedPlatform final : public ForwardingPlatform {
 public:
-    std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
-    std::vector<std::string> ListFiles(const std::string& pattern) override { return real_.ListFiles(pattern); }
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path) override { return real_.OpenForReading(path); }
+    UnsyncedPlatform() : ForwardingPlatform(real_) {}
+
     std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override;
-    bool Delete(const std::string& path) override { return real_.Delete(path); }
-    bool Copy(const std::string& from, const std::string& to) override { return real_.Copy(from, to); }
-    bool Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
     bool Replace(const std::string& from, const std::string& to) override;
+    // Nothing else is started, shown or ended from a benchmark.
     bool StartProgram(const std::string&, const std::string&) override { return false; }
     bool StartScript(const std::string&, const std::string&) override { return false; }
     void End() override {}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/launch.h"
+#include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
@@ -40,9 +41,9 @@ using test::InstallTree;
 using test::RecordingPlatform;
 using Message = RecordingPlatform::Message;
 
-const std::string S0 = "set character \"0\"";
-const std::string S1 = "set character \"1\"";
-const std::string S2 = "set character \"2\"";
+using test::S0;
+using test::S1;
+using test::S2;
 
 const std::string SmallConfig = "bind x jump\r\n" + S0 + "\r\n";
 const std::string SmallConfigFor2 = "bind x jump\r\n" + S2 + "\r\n";
@@ -116,8 +117,7 @@ LaunchSettings Arrange(const BadInputCase& c, const InstallTree& tree) {
     LaunchSettings settings;
     settings.installRoot = tree.Root();
     settings.configName = "dm.cfg";
-    settings.character = 2;
-    settings.CharacterNumber = 2;
+    test::ChooseCharacter(settings, 2);
     if (c.arrange) c.arrange(tree, settings);
     return settings;
 }
@@ -136,18 +136,17 @@ public:
     }
 
 private:
-    class Limited final : public OutputFile {
+    class Limited final : public ForwardingOutputFile {
     public:
-        Limited(std::unique_ptr<OutputFile> inner, std::size_t& room) : inner_(std::move(inner)), room_(room) {}
+        Limited(std::unique_ptr<OutputFile> inner, std::size_t& room)
+            : ForwardingOutputFile(std::move(inner)), room_(room) {}
         bool Write(const char* data, std::size_t size) override {
             const std::size_t fits = std::min(size, room_);
             room_ -= fits;
-            return inner_->Write(data, fits) && fits == size;
+            return Inner().Write(data, fits) && fits == size;
         }
-        bool Commit() override { return inner_->Commit(); }
 
     private:
-        std::unique_ptr<OutputFile> inner_;
         std::size_t& room_;
     };
 

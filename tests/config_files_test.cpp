@@ -4,6 +4,7 @@
 
 #include "core/config_files.h"
 #include "core/install_layout.h"
+#include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 using test::InstallTree;
 
-const std::string S0 = "set character \"0\"";
-const std::string S2 = "set character \"2\"";
+using test::S0;
+using test::S2;
 
 class ConfigFiles : public testing::Test {
 protected:

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core/config_files.h"
+#include "tests/support/characters.h"
 
 namespace zorth {
 namespace {
 
-const std::string S0 = "set character \"0\"";
-const std::string S1 = "set character \"1\"";
-const std::string S2 = "set character \"2\"";
+using test::S0;
+using test::S1;
+using test::S2;
 // Settings text full of the prefix's letters and quotes, but no search text.
 const std::string Filler = [] {
     std::string text;

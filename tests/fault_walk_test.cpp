@@ -7,6 +7,7 @@
 
 #include "core/config_files.h"
 #include "core/launch.h"
+#include "tests/support/characters.h"
 #include "tests/support/faulty_platform.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
@@ -17,12 +18,13 @@ namespace {
 
 using test::FaultyPlatform;
 using test::InstallTree;
+using test::Operation;
 using test::RecordingPlatform;
 
 // Large enough that the rewrite reads and writes in several blocks.
 std::string OldConfig() {
     std::string text;
-    for (int i = 0; i < 40000; ++i) text += i == 7 ? "set character \"0\"\n" : "seta cl_setting" + std::to_string(i) + " 1\n";
+    for (int i = 0; i < 40000; ++i) text += i == 7 ? test::S0 + "\n" : "seta cl_setting" + std::to_string(i) + " 1\n";
     return text;
 }
 
@@ -56,15 +58,14 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         LaunchSettings settings;
         settings.installRoot = tree.Root();
         settings.configName = c.configName;
-        settings.character = 2;
-        settings.CharacterNumber = 2;
+        test::ChooseCharacter(settings, 2);
         settings.dedicated = c.dedicated;
         LaunchOutcome outcome = Launch(faulty, settings);
 
-        const std::string failed = faulty.FailedOperation();
-        sawRunWithoutFault = failed.empty();
-        SCOPED_TRACE(std::string(c.name) + ": failing operation " + std::to_string(k) + " " + failed + " " +
-                     faulty.FailedPath());
+        const Operation failed = faulty.FailedOperation();
+        sawRunWithoutFault = failed == Operation::None;
+        SCOPED_TRACE(std::string(c.name) + ": failing operation " + std::to_string(k) + " " +
+                     std::string(test::NameOf(failed)) + " " + faulty.FailedPath());
 
         auto configText = tree.Read(config);
         ASSERT_TRUE(configText.has_value());
@@ -89,12 +90,12 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         }
 
         // Temporary files go, unless the failed operation was their own removal.
-        if (failed != "Delete") {
+        if (failed != Operation::Delete) {
             EXPECT_FALSE(tree.Exists(config + ".new"));
             EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
         }
 
-        bool startFailed = failed == "StartProgram" || failed == "StartScript";
+        bool startFailed = failed == Operation::StartProgram || failed == Operation::StartScript;
         if (startFailed) {
             EXPECT_EQ(outcome, LaunchOutcome::StartFailed);
             ASSERT_EQ(recorder.messages.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "core/config_files.h"
 #include "core/launch.h"
+#include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
@@ -15,8 +16,8 @@ using Start = RecordingPlatform::Start;
 using StartKind = RecordingPlatform::StartKind;
 using Message = RecordingPlatform::Message;
 
-const std::string S0 = "set character \"0\"";
-const std::string S1 = "set character \"1\"";
+using test::S0;
+using test::S1;
 
 LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = [](LaunchSettings&) {}) {
     LaunchSettings s;
@@ -112,8 +113,7 @@ protected:
         tree.Write(InstallPaths::ModPakActive, "pak");
         settings.installRoot = tree.Root();
         settings.configName = "dm.cfg";
-        settings.character = 1;
-        settings.CharacterNumber = 1;
+        test::ChooseCharacter(settings, 1);
     }
 
     void ExpectSkinsOf(std::size_t row) {
@@ -212,8 +212,7 @@ TEST_F(LaunchSequence, ASecondTryWorksOnceTheProgramIsThere) {
 }
 
 TEST_F(LaunchSequence, SkinsFollowTheChosenRowAndTheConfigTheCharacterNumber) {
-    settings.character = 2;
-    settings.CharacterNumber = 2;
+    test::ChooseCharacter(settings, 2);
     Launch(platform, settings);
     ExpectSkinsOf(2);
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), "set character \"2\"\r\n");

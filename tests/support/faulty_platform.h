@@ -4,115 +4,148 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace zorth::test {
 
-class FaultyPlatform : public Platform {
+// The operations the walk counts and fails.
+enum class Operation {
+    None,  // no operation was failed
+    ListFiles,
+    OpenForReading,
+    Read,
+    CreateForWriting,
+    Write,
+    Commit,
+    Delete,
+    Copy,
+    Rename,
+    Replace,
+    StartProgram,
+    StartScript,
+    ShowPage,
+};
+
+constexpr std::string_view NameOf(Operation operation) {
+    switch (operation) {
+        case Operation::None: return "none";
+        case Operation::ListFiles: return "ListFiles";
+        case Operation::OpenForReading: return "OpenForReading";
+        case Operation::Read: return "Read";
+        case Operation::CreateForWriting: return "CreateForWriting";
+        case Operation::Write: return "Write";
+        case Operation::Commit: return "Commit";
+        case Operation::Delete: return "Delete";
+        case Operation::Copy: return "Copy";
+        case Operation::Rename: return "Rename";
+        case Operation::Replace: return "Replace";
+        case Operation::StartProgram: return "StartProgram";
+        case Operation::StartScript: return "StartScript";
+        case Operation::ShowPage: return "ShowPage";
+    }
+    return "?";
+}
+
+class FaultyPlatform : public ForwardingPlatform {
 public:
     // `failAt` counts from 1; 0 never fails.
-    FaultyPlatform(Platform& inner, int failAt) : inner_(inner), failAt_(failAt) {}
+    FaultyPlatform(Platform& inner, int failAt) : ForwardingPlatform(inner), failAt_(failAt) {}
 
     int Operations() const { return count_; }
-    // The operation that was failed, or empty when none was.
-    const std::string& FailedOperation() const { return failed_; }
+    // The operation that was failed, or None.
+    Operation FailedOperation() const { return failed_; }
     const std::string& FailedPath() const { return failedPath_; }
 
     // True when this operation is the one to fail.
-    bool Fails(const char* operation, const std::string& path = {}) {
+    bool Fails(Operation operation, const std::string& path = {}) {
         if (++count_ != failAt_) return false;
         failed_ = operation;
         failedPath_ = path;
         return true;
     }
 
-    std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
     std::vector<std::string> ListFiles(const std::string& pattern) override {
-        if (Fails("ListFiles", pattern)) return {};
-        return inner_.ListFiles(pattern);
+        if (Fails(Operation::ListFiles, pattern)) return {};
+        return Inner().ListFiles(pattern);
     }
     std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override;
-    bool Delete(const std::string& path) override { return !Fails("Delete", path) && inner_.Delete(path); }
+    bool Delete(const std::string& path) override { return !Fails(Operation::Delete, path) && Inner().Delete(path); }
     bool Copy(const std::string& from, const std::string& to) override {
-        return !Fails("Copy", to) && inner_.Copy(from, to);
+        return !Fails(Operation::Copy, to) && Inner().Copy(from, to);
     }
     bool Rename(const std::string& from, const std::string& to) override {
-        return !Fails("Rename", to) && inner_.Rename(from, to);
+        return !Fails(Operation::Rename, to) && Inner().Rename(from, to);
     }
     bool Replace(const std::string& from, const std::string& to) override {
-        return !Fails("Replace", to) && inner_.Replace(from, to);
+        return !Fails(Operation::Replace, to) && Inner().Replace(from, to);
     }
     bool StartProgram(const std::string& program, const std::string& arguments) override {
-        return !Fails("StartProgram", program) && inner_.StartProgram(program, arguments);
+        return !Fails(Operation::StartProgram, program) && Inner().StartProgram(program, arguments);
     }
     bool StartScript(const std::string& script, const std::string& arguments) override {
-        return !Fails("StartScript", script) && inner_.StartScript(script, arguments);
+        return !Fails(Operation::StartScript, script) && Inner().StartScript(script, arguments);
     }
-    void End() override { inner_.End(); }
-    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
-        inner_.ShowMessage(text, icon, title);
+    bool ShowPage(const std::string& path) override {
+        return !Fails(Operation::ShowPage, path) && Inner().ShowPage(path);
     }
-    bool ShowPage(const std::string& path) override { return !Fails("ShowPage", path) && inner_.ShowPage(path); }
 
 private:
-    Platform& inner_;
     int failAt_;
     int count_ = 0;
-    std::string failed_;
+    Operation failed_ = Operation::None;
     std::string failedPath_;
 };
 
 namespace detail {
 
-class FaultyInput final : public InputFile {
+class FaultyInput final : public ForwardingInputFile {
 public:
     FaultyInput(FaultyPlatform& owner, std::unique_ptr<InputFile> inner, std::string path)
-        : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
+        : ForwardingInputFile(std::move(inner)), owner_(owner), path_(std::move(path)) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
-        if (owner_.Fails("Read", path_)) return std::nullopt;
-        return inner_->Read(buffer, size);
+        if (owner_.Fails(Operation::Read, path_)) return std::nullopt;
+        return Inner().Read(buffer, size);
     }
 
 private:
     FaultyPlatform& owner_;
-    std::unique_ptr<InputFile> inner_;
     std::string path_;
 };
 
-class FaultyOutput final : public OutputFile {
+class FaultyOutput final : public ForwardingOutputFile {
 public:
     FaultyOutput(FaultyPlatform& owner, std::unique_ptr<OutputFile> inner, std::string path)
-        : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
+        : ForwardingOutputFile(std::move(inner)), owner_(owner), path_(std::move(path)) {}
     bool Write(const char* data, std::size_t size) override {
-        if (owner_.Fails("Write", path_)) {
+        if (owner_.Fails(Operation::Write, path_)) {
             // A write that fails part-way has still written something.
-            inner_->Write(data, size / 2);
+            Inner().Write(data, size / 2);
             return false;
         }
-        return inner_->Write(data, size);
+        return Inner().Write(data, size);
     }
-    bool Commit() override { return !owner_.Fails("Commit", path_) && inner_->Commit(); }
+    bool Commit() override { return !owner_.Fails(Operation::Commit, path_) && Inner().Commit(); }
 
 private:
     FaultyPlatform& owner_;
-    std::unique_ptr<OutputFile> inner_;
     std::string path_;
 };
 
 }  // namespace detail
 
 inline std::unique_ptr<InputFile> FaultyPlatform::OpenForReading(const std::string& path) {
-    if (Fails("OpenForReading", path)) return nullptr;
-    auto file = inner_.OpenForReading(path);
+    if (Fails(Operation::OpenForReading, path)) return nullptr;
+    auto file = Inner().OpenForReading(path);
     if (!file) return nullptr;
     return std::make_unique<detail::FaultyInput>(*this, std::move(file), path);
 }
 
 inline std::unique_ptr<OutputFile> FaultyPlatform::CreateForWriting(const std::string& path) {
-    if (Fails("CreateForWriting", path)) return nullptr;
-    auto file = inner_.CreateForWriting(path);
+    if (Fails(Operation::CreateForWriting, path)) return nullptr;
+    auto file = Inner().CreateForWriting(path);
     if (!file) return nullptr;
     return std::make_unique<detail::FaultyOutput>(*this, std::move(file), path);
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace zorth::test {
 
-class RecordingPlatform : public Platform {
+class RecordingPlatform : public ForwardingPlatform {
 public:
     struct Message {
         std::string text;
@@ -26,7 +26,7 @@ public:
     };
 
     explicit RecordingPlatform(Platform& files, std::string currentDirectory = {})
-        : files_(files), currentDirectory_(std::move(currentDirectory)) {}
+        : ForwardingPlatform(files), currentDirectory_(std::move(currentDirectory)) {}
 
     std::vector<Message> messages;
     std::vector<Start> starts;  // only the starts that succeeded
@@ -36,15 +36,6 @@ public:
     bool pagesOpen = true;  // whether ShowPage succeeds
 
     std::string CurrentDirectory() override { return currentDirectory_; }
-    std::vector<std::string> ListFiles(const std::string& pattern) override { return files_.ListFiles(pattern); }
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override {
-        return files_.CreateForWriting(path);
-    }
-    bool Delete(const std::string& path) override { return files_.Delete(path); }
-    bool Copy(const std::string& from, const std::string& to) override { return files_.Copy(from, to); }
-    bool Rename(const std::string& from, const std::string& to) override { return files_.Rename(from, to); }
-    bool Replace(const std::string& from, const std::string& to) override { return files_.Replace(from, to); }
 
     // A start succeeds when the program file exists and can be read.
     bool StartProgram(const std::string& program, const std::string& arguments) override {
@@ -64,7 +55,7 @@ public:
 
 private:
     bool Record(StartKind kind, const std::string& path, const std::string& arguments) {
-        if (!files_.OpenForReading(path)) {
+        if (!Inner().OpenForReading(path)) {
             ++failedStarts;
             return false;
         }
@@ -72,7 +63,6 @@ private:
         return true;
     }
 
-    Platform& files_;
     std::string currentDirectory_;
 };
 
