@@ -1,6 +1,8 @@
 // The launcher window frmZorthLauncher as data: the window itself, its menu
 // bar and the one table of its controls. Every view builds its controls from
-// this table; no position is kept anywhere else.
+// this table; no other program code keeps a position. The end-to-end scenarios
+// (e2e/scenarios.sh) keep their own copy of the positions on purpose: they
+// check the real window against it, so a wrong entry here cannot pass them.
 #pragma once
 
 #include <array>

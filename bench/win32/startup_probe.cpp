@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/scoped_win.h"
+
 namespace {
 
 struct Target {
@@ -47,14 +49,16 @@ double TimeOneStart(const Target& target, LARGE_INTEGER frequency) {
     std::wstring commandLine = L"\"" + target.program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION started{};
     LARGE_INTEGER start, now;
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(target.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+                        &startup, &started))
         return -1;
-    WaitForInputIdle(process.hProcess, 20000);
-    WindowSearch search{process.dwProcessId, &target.caption, nullptr};
+    const zorth::ScopedHandle process(started.hProcess);
+    const zorth::ScopedHandle thread(started.hThread);
+    WaitForInputIdle(process.Get(), 20000);
+    WindowSearch search{started.dwProcessId, &target.caption, nullptr};
     double elapsed = -1;
     for (;;) {
         search.found = nullptr;
@@ -64,13 +68,11 @@ double TimeOneStart(const Target& target, LARGE_INTEGER frequency) {
             elapsed = Seconds(start, now, frequency) * 1000.0;
             break;
         }
-        if (Seconds(start, now, frequency) > 20.0 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (Seconds(start, now, frequency) > 20.0 || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) break;
         Sleep(1);
     }
     if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
     return elapsed;
 }
 

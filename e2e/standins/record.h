@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/win32/scoped_win.h"
+
 namespace zorth::standin {
 
 // `name` in the folder of the running program, so a record is found whatever
@@ -26,14 +28,12 @@ inline std::wstring NextToProgram(const wchar_t* name) {
 
 // Appends `text` (UTF-8) to the file; false when it was not written whole.
 inline bool Append(const std::wstring& file, const std::string& text) {
-    const HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    const ScopedHandle handle(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
-    CloseHandle(handle);
-    return ok;
+    return WriteFile(handle.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
 }
 
 // The show command the starter asked for, or "default" when it set none.

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/late_bound.h"
+#include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 
 namespace {
@@ -166,16 +168,10 @@ bool IsCheckable(HWND control) {
 }
 
 UINT DpiOf(HWND window) {
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const auto getDpi = user32 ? reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(
-                                     GetProcAddress(user32, "GetDpiForWindow")))
-                               : nullptr;
+    const auto getDpi = ZORTH_LATE_BOUND(GetModuleHandleW(L"user32.dll"), GetDpiForWindow);
     if (getDpi) return getDpi(window);
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return static_cast<UINT>(dpi);
+    const zorth::ScopedWindowDc screen(nullptr);
+    return static_cast<UINT>(GetDeviceCaps(screen.Get(), LOGPIXELSX));
 }
 
 int Window(HWND launcher) {
@@ -188,13 +184,12 @@ int Window(HWND launcher) {
     Print(std::string("style") + " caption=" + ((style & WS_CAPTION) == WS_CAPTION ? "1" : "0") +
           " sysmenu=" + (style & WS_SYSMENU ? "1" : "0") + " minimizebox=" + (style & WS_MINIMIZEBOX ? "1" : "0") +
           " maximizebox=" + (style & WS_MAXIMIZEBOX ? "1" : "0") + " sizable=" + (style & WS_THICKFRAME ? "1" : "0"));
-    // Centred on the work area, a pixel either way for odd sizes.
+    // Twice the distance of the window's centre from the whole screen's
+    // (taskbar included), a pixel either way for odd sizes.
     RECT frame{};
     GetWindowRect(launcher, &frame);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    Print("centre-offset " + std::to_string((frame.left + frame.right) - (work.left + work.right)) + " " +
-          std::to_string((frame.top + frame.bottom) - (work.top + work.bottom)));
+    Print("centre-offset " + std::to_string((frame.left + frame.right) - GetSystemMetrics(SM_CXSCREEN)) + " " +
+          std::to_string((frame.top + frame.bottom) - GetSystemMetrics(SM_CYSCREEN)));
 
     std::vector<HWND> controls;
     for (const HWND child : ChildWindows(launcher))
@@ -318,38 +313,47 @@ int CloseBox(HWND launcher) {
 
 using Pixels = std::vector<COLORREF>;
 
+// A bitmap to draw on, selected into a memory DC for the length of a scope.
+class Canvas {
+public:
+    Canvas(HDC like, int width, int height)
+        : dc_(CreateCompatibleDC(like)),
+          bitmap_(CreateCompatibleBitmap(like, width, height)),
+          selected_(dc_.Get(), bitmap_.Get()),
+          width_(width),
+          height_(height) {}
+
+    HDC Get() const { return dc_.Get(); }
+    Pixels Read() const {
+        Pixels pixels;
+        for (int row = 0; row < height_; ++row)
+            for (int column = 0; column < width_; ++column) pixels.push_back(GetPixel(dc_.Get(), column, row));
+        return pixels;
+    }
+
+private:
+    // In this order: the bitmap is selected out before it and the DC go.
+    zorth::ScopedCreatedDc dc_;
+    zorth::ScopedBitmap bitmap_;
+    zorth::ScopedSelection selected_;
+    int width_;
+    int height_;
+};
+
 Pixels ReadPixels(HDC source, int x, int y, int width, int height) {
-    Pixels pixels;
-    const HDC memory = CreateCompatibleDC(source);
-    const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) pixels.push_back(GetPixel(memory, column, row));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return pixels;
+    const Canvas canvas(source, width, height);
+    BitBlt(canvas.Get(), 0, 0, width, height, source, x, y, SRCCOPY);
+    return canvas.Read();
 }
 
 Pixels DrawnIcon(const wchar_t* icon, COLORREF background, int width, int height) {
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    const HBRUSH brush = CreateSolidBrush(background);
+    const zorth::ScopedWindowDc screen(nullptr);
+    const Canvas canvas(screen.Get(), width, height);
+    const zorth::ScopedBrush brush(CreateSolidBrush(background));
     RECT all{0, 0, width, height};
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    DrawIconEx(memory, 0, 0, LoadIconW(nullptr, icon), width, height, 0, nullptr, DI_NORMAL);
-    Pixels drawn;
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) drawn.push_back(GetPixel(memory, column, row));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return drawn;
+    FillRect(canvas.Get(), &all, brush.Get());
+    DrawIconEx(canvas.Get(), 0, 0, LoadIconW(nullptr, icon), width, height, 0, nullptr, DI_NORMAL);
+    return canvas.Read();
 }
 
 long Difference(const Pixels& a, const Pixels& b) {
@@ -375,9 +379,7 @@ std::string IconKind(HWND box) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return "none";
-    const HDC screen = GetDC(nullptr);
-    const Pixels shown = ReadPixels(screen, rect.left, rect.top, width, height);
-    ReleaseDC(nullptr, screen);
+    const Pixels shown = ReadPixels(zorth::ScopedWindowDc(nullptr).Get(), rect.left, rect.top, width, height);
 
     // The system icons' resource ids (IDI_WARNING, IDI_ERROR, IDI_INFORMATION, IDI_QUESTION).
     static constexpr struct {
@@ -417,7 +419,8 @@ int Message(HWND launcher, double seconds) {
     for (const HWND child : ChildWindows(box)) {
         const std::wstring kind = ClassOf(child);
         if (kind == L"Button") {
-            buttons += (buttons.empty() ? "" : ",") + Shown(TextOf(child));
+            if (!buttons.empty()) buttons += ',';
+            buttons += Shown(TextOf(child));
         } else if (kind == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
             const std::wstring shown = TextOf(child);
             if (!shown.empty()) text = Shown(shown);
@@ -474,13 +477,12 @@ int Tooltip(HWND launcher, double seconds) {
 
 int Listing(const wchar_t* pattern) {
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
+    const zorth::ScopedFileSearch search(FindFirstFileW(pattern, &found));
+    if (!search) return 0;
     constexpr DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if ((found.dwFileAttributes & leftOut) == 0) Print(Shown(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
     return 0;
 }
 

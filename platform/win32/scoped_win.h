@@ -47,47 +47,53 @@ private:
 
 namespace scoped_traits {
 
-// Kernel objects: files, processes, threads. CreateFileW says "none" with
-// INVALID_HANDLE_VALUE, OpenProcess with NULL; either is no handle here.
-struct KernelObject {
+// Most handles say "none" with NULL.
+template <class Object>
+struct NullIsNone {
+    using Handle = Object;
+    static Handle None() { return nullptr; }
+    static bool IsNone(Handle handle) { return !handle; }
+};
+
+// Functions disagree on how they say "no handle": CreateFileW and
+// FindFirstFileW give INVALID_HANDLE_VALUE, OpenProcess gives NULL. Either is
+// none here.
+struct EitherIsNone {
     using Handle = HANDLE;
     static Handle None() { return nullptr; }
     static bool IsNone(Handle handle) { return !handle || handle == INVALID_HANDLE_VALUE; }
+};
+
+// Kernel objects: files, processes, threads, snapshots.
+struct KernelObject : EitherIsNone {
     static bool Close(Handle handle) { return CloseHandle(handle) != FALSE; }
 };
 
-// A directory search of FindFirstFileW / FindFirstFileExW.
-struct FileSearch {
-    using Handle = HANDLE;
-    static Handle None() { return INVALID_HANDLE_VALUE; }
-    static bool IsNone(Handle handle) { return !handle || handle == INVALID_HANDLE_VALUE; }
+// A directory search of FindFirstFileW or FindFirstFileExW.
+struct FileSearch : EitherIsNone {
     static bool Close(Handle handle) { return FindClose(handle) != FALSE; }
 };
 
 // A DLL loaded when it is first needed (LoadLibraryW).
-struct LoadedModule {
-    using Handle = HMODULE;
-    static Handle None() { return nullptr; }
-    static bool IsNone(Handle handle) { return !handle; }
+struct LoadedModule : NullIsNone<HMODULE> {
     static bool Close(Handle handle) { return FreeLibrary(handle) != FALSE; }
 };
 
 // A font, bitmap, brush or pen this program created.
 template <class Object>
-struct GdiObject {
-    using Handle = Object;
-    static Handle None() { return nullptr; }
-    static bool IsNone(Handle handle) { return !handle; }
-    static bool Close(Handle handle) { return DeleteObject(handle) != FALSE; }
+struct GdiObject : NullIsNone<Object> {
+    static bool Close(Object handle) { return DeleteObject(handle) != FALSE; }
 };
 
-// A DC this program created (CreateCompatibleDC); one obtained from a
-// window is a ScopedWindowDc.
-struct CreatedDc {
-    using Handle = HDC;
-    static Handle None() { return nullptr; }
-    static bool IsNone(Handle handle) { return !handle; }
+// A DC this program created (CreateCompatibleDC); one obtained from a window
+// is a ScopedWindowDc.
+struct CreatedDc : NullIsNone<HDC> {
     static bool Close(Handle handle) { return DeleteDC(handle) != FALSE; }
+};
+
+// A menu not yet given to a window (a window destroys its own menu).
+struct Menu : NullIsNone<HMENU> {
+    static bool Close(Handle handle) { return DestroyMenu(handle) != FALSE; }
 };
 
 }  // namespace scoped_traits
@@ -101,6 +107,7 @@ using ScopedFont = ScopedGdiObject<HFONT>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 using ScopedBrush = ScopedGdiObject<HBRUSH>;
 using ScopedCreatedDc = ScopedOwner<scoped_traits::CreatedDc>;
+using ScopedMenu = ScopedOwner<scoped_traits::Menu>;
 
 // A window's DC (the screen's for nullptr), released at the end of the scope.
 class ScopedWindowDc {

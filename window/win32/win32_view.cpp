@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/late_bound.h"
 #include "platform/win32/utf.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
@@ -18,44 +19,60 @@ constexpr UINT DefaultDpi = 96;
 // How many entries the config list shows when it drops down.
 constexpr int DroppedRows = 8;
 
-// Not in every SDK's headers; the values are fixed by Windows.
-constexpr UINT DpiChangedMessage = 0x02E0;
-
 constexpr std::array<int, CharacterRoster::Rows.size()> PortraitResources = {
     ZORTH_IDB_PORTRAIT_ARLEN, ZORTH_IDB_PORTRAIT_SELKA, ZORTH_IDB_PORTRAIT_GORRIM};
 
-// Functions of newer Windows versions, looked up at run time so the program
-// still starts where they are missing.
-template <class Function>
-Function SystemFunction(const wchar_t* module, const char* name) {
-    const HMODULE library = GetModuleHandleW(module);
-    if (!library) return nullptr;
-    // Through void(*)(), the one function type every other converts from cleanly.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+HMODULE User32() {
+    return GetModuleHandleW(L"user32.dll");
 }
 
-using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-
 UINT WindowDpi(HWND window) {
-    static const auto getDpiForWindow = SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    // Windows 10's; older versions give every window the system's DPI.
+    static const auto getDpiForWindow = ZORTH_LATE_BOUND(User32(), GetDpiForWindow);
     if (getDpiForWindow) {
         if (const UINT dpi = getDpiForWindow(window)) return dpi;
     }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen) ReleaseDC(nullptr, screen);
+    const ScopedWindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : DefaultDpi;
 }
 
-// The outer size of a window whose client area (with a one-line menu bar) is `client`.
-SIZE OuterSize(SIZE client, UINT dpi) {
-    static const auto adjustForDpi =
-        SystemFunction<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
-    RECT rect{0, 0, client.cx, client.cy};
+// The outer size of the window at `dpi`: its client area (with a one-line
+// menu bar) as the table gives it.
+SIZE OuterSize(UINT dpi) {
+    static const auto adjustForDpi = ZORTH_LATE_BOUND(User32(), AdjustWindowRectExForDpi);
+    const int dpiValue = static_cast<int>(dpi);
+    RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
+              TwipsToPixels(LauncherWindow.clientHeight, dpiValue)};
     if (!adjustForDpi || !adjustForDpi(&rect, WindowStyle, TRUE, WindowExStyle, dpi))
         AdjustWindowRectEx(&rect, WindowStyle, TRUE, WindowExStyle);
     return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Centred on the whole screen it opens on, taskbar or not; on a screen too
+// small for it, the title bar stays reachable.
+POINT CentredOrigin(HWND window, SIZE outer) {
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) screen = monitor.rcMonitor;
+    return {std::max(screen.left, screen.left + (screen.right - screen.left - outer.cx) / 2),
+            std::max(screen.top, screen.top + (screen.bottom - screen.top - outer.cy) / 2)};
+}
+
+// The closed drop-down list is as high as its font makes it; this brings it
+// to `height`. Measured again after each change: Wine reports the field's
+// height with a margin that setting it does not take, so one step can miss.
+void FitClosedHeight(HWND list, int height) {
+    auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT shown{};
+        GetWindowRect(list, &shown);
+        const int difference = height - (shown.bottom - shown.top);
+        if (difference == 0 || field + difference <= 0) break;
+        field += difference;
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 const wchar_t* ClassOf(ControlKind kind) {
@@ -136,11 +153,12 @@ void PremultiplyAlpha(HBITMAP bitmap) {
     }
 }
 
-HFONT CreateWindowFont(UINT dpi, bool bold) {
+ScopedFont CreateWindowFont(UINT dpi, bool bold) {
     const int hundredths = static_cast<int>(LauncherWindow.fontPoints * 100 + 0.5);
-    return CreateFontW(-MulDiv(hundredths, static_cast<int>(dpi), 72 * 100), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
-                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Widen(LauncherWindow.fontFace).c_str());
+    return ScopedFont(CreateFontW(-MulDiv(hundredths, static_cast<int>(dpi), 72 * 100), 0, 0, 0,
+                                  bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  Widen(LauncherWindow.fontFace).c_str()));
 }
 
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -159,12 +177,12 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HMENU CreateMenuBar() {
-    const HMENU menu = CreateMenu();
-    if (!menu) return nullptr;
+ScopedMenu CreateMenuBar() {
+    ScopedMenu menu(CreateMenu());
+    if (!menu) return menu;
     // Plain items on the bar itself: choosing one sends WM_COMMAND at once.
     for (const auto& item : MenuBar)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
+        AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
     return menu;
 }
 
@@ -177,16 +195,15 @@ Win32View::~Win32View() {
 bool Win32View::Create(LauncherPresenter& presenter) {
     presenter_ = &presenter;
     if (!RegisterWindowClass(instance_, &Win32View::WindowProcedure)) return false;
-    const HMENU menu = CreateMenuBar();
+    ScopedMenu menu = CreateMenuBar();
     // Created at a provisional place: its size depends on its DPI, which is
     // only known once it exists.
     window_ = CreateWindowExW(WindowExStyle, WindowClassName, Widen(LauncherWindow.caption).c_str(), WindowStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance_,
-                              this);
-    if (!window_) {
-        if (menu) DestroyMenu(menu);
-        return false;
-    }
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu.Get(),
+                              instance_, this);
+    if (!window_) return false;
+    // The window destroys its menu from now on.
+    menu.Release();
     LoadPortraits();
     if (!CreateControls()) return false;
     ApplyDpi(WindowDpi(window_), nullptr);
@@ -214,7 +231,13 @@ bool Win32View::CreateControls() {
             if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
         }
     }
+    CreateTooltip();
+    return true;
+}
 
+// One tooltip window for every control that has a tip; a window without
+// tips is still a working window.
+void Win32View::CreateTooltip() {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_,
                                nullptr);
@@ -229,7 +252,6 @@ bool Win32View::CreateControls() {
         tool.lpszText = text.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    return true;
 }
 
 void Win32View::LoadPortraits() {
@@ -238,37 +260,40 @@ void Win32View::LoadPortraits() {
                                                             IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (!bitmap) continue;
         PremultiplyAlpha(bitmap);
-        portraits_[row].reset(bitmap);
+        portraits_[row].Reset(bitmap);
     }
 }
 
 void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
-    const int dpiValue = static_cast<int>(dpi);
-    Font regular(CreateWindowFont(dpi, false));
-    Font bold(CreateWindowFont(dpi, true));
+    // Fonts first: a drop-down list's heights follow its font.
+    ApplyFonts(dpi);
+    PlaceWindow(dpi, suggested);
+    PlaceControls(dpi);
+    InvalidateRect(window_, nullptr, TRUE);
+}
 
-    const SIZE outer = OuterSize(
-        {TwipsToPixels(LauncherWindow.clientWidth, dpiValue), TwipsToPixels(LauncherWindow.clientHeight, dpiValue)},
-        dpi);
-    POINT origin{};
-    if (suggested) {
-        origin = {suggested->left, suggested->top};
-    } else {
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) work = monitor.rcWork;
-        // Centred; on a work area too small for it, the title bar stays reachable.
-        origin = {std::max(work.left, work.left + (work.right - work.left - outer.cx) / 2),
-                  std::max(work.top, work.top + (work.bottom - work.top - outer.cy) / 2)};
-    }
+void Win32View::ApplyFonts(UINT dpi) {
+    ScopedFont regular = CreateWindowFont(dpi, false);
+    ScopedFont bold = CreateWindowFont(dpi, true);
+    for (const auto& control : Controls)
+        SendMessageW(Control(control.id), WM_SETFONT,
+                     reinterpret_cast<WPARAM>(control.bold ? bold.Get() : regular.Get()), FALSE);
+    // The old fonts go only now that no control uses them.
+    regularFont_ = std::move(regular);
+    boldFont_ = std::move(bold);
+}
+
+void Win32View::PlaceWindow(UINT dpi, const RECT* suggested) {
+    const SIZE outer = OuterSize(dpi);
+    const POINT origin = suggested ? POINT{suggested->left, suggested->top} : CentredOrigin(window_, outer);
     SetWindowPos(window_, nullptr, origin.x, origin.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
+void Win32View::PlaceControls(UINT dpi) {
     for (const auto& control : Controls) {
         const HWND handle = Control(control.id);
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? bold.get() : regular.get()), FALSE);
-        const Rect place = ToPixels(ClientRectTwips(control.id), dpiValue);
+        const Rect place = ToPixels(ClientRectTwips(control.id), static_cast<int>(dpi));
         int height = place.height;
         if (control.kind == ControlKind::DropDownList) {
             // A drop-down list's window height is that of its dropped list.
@@ -276,24 +301,8 @@ void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
             height += DroppedRows * (row > 0 ? row : place.height) + 2;
         }
         SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (control.kind == ControlKind::DropDownList) {
-            // The closed list is as high as its font makes it; bring it to the table's height.
-            // Measured again after each change: Wine reports the field's height with a
-            // margin that setting it does not take, so one step can miss.
-            auto field = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                RECT shown{};
-                GetWindowRect(handle, &shown);
-                const int difference = place.height - (shown.bottom - shown.top);
-                if (difference == 0 || field + difference <= 0) break;
-                field += difference;
-                SendMessageW(handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-            }
-        }
+        if (control.kind == ControlKind::DropDownList) FitClosedHeight(handle, place.height);
     }
-    regularFont_ = std::move(regular);
-    boldFont_ = std::move(bold);
-    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32View::Show(int showCommand) {
@@ -342,7 +351,7 @@ LRESULT Win32View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             if (const HWND focus = FocusToRestore()) ::SetFocus(focus);
             return 0;
-        case DpiChangedMessage:
+        case WM_DPICHANGED:
             ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:
@@ -382,19 +391,17 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
     for (std::size_t row = 0; id && row < portraits_.size(); ++row) {
         if (PortraitOf(row) != *id || !portraits_[row]) continue;
         BITMAP picture{};
-        GetObjectW(portraits_[row].get(), sizeof picture, &picture);
-        const HDC source = CreateCompatibleDC(item.hDC);
-        if (!source) return;
-        const HGDIOBJ previous = SelectObject(source, portraits_[row].get());
+        GetObjectW(portraits_[row].Get(), sizeof picture, &picture);
+        const ScopedCreatedDc source(CreateCompatibleDC(item.hDC));
+        const ScopedSelection selected(source.Get(), portraits_[row].Get());
+        if (!selected) return;
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         // Natural size at 96 DPI, scaled with the window's DPI.
         const int dpi = static_cast<int>(dpi_);
         // gdi32's own AlphaBlend: one DLL fewer to load at start-up than msimg32's.
         GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, MulDiv(picture.bmWidth, dpi, DefaultDpi),
-                      MulDiv(picture.bmHeight, dpi, DefaultDpi), source, 0, 0, picture.bmWidth, picture.bmHeight,
-                      blend);
-        SelectObject(source, previous);
-        DeleteDC(source);
+                      MulDiv(picture.bmHeight, dpi, DefaultDpi), source.Get(), 0, 0, picture.bmWidth,
+                      picture.bmHeight, blend);
     }
 }
 

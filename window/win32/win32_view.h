@@ -6,12 +6,11 @@
 #include <windows.h>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
+#include "platform/win32/scoped_win.h"
 #include "window/focus_order.h"
 #include "window/layout.h"
 #include "window/view.h"
@@ -52,18 +51,18 @@ public:
     void Close() override;
 
 private:
-    struct GdiDeleter {
-        void operator()(HGDIOBJ object) const { DeleteObject(object); }
-    };
-    using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
-    using Bitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiDeleter>;
-
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool CreateControls();
+    void CreateTooltip();
     void LoadPortraits();
+    // Everything that depends on the DPI; `suggested` is where Windows wants
+    // the window after a DPI change, none at creation (then it is centred).
     void ApplyDpi(UINT dpi, const RECT* suggested);
+    void ApplyFonts(UINT dpi);
+    void PlaceWindow(UINT dpi, const RECT* suggested);
+    void PlaceControls(UINT dpi);
     void DrawPortrait(const DRAWITEMSTRUCT& item) const;
     void Command(WPARAM wParam, LPARAM lParam);
     void Unload();
@@ -81,9 +80,9 @@ private:
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
     std::array<HWND, ControlCount> controls_{};
-    std::array<Bitmap, CharacterRoster::Rows.size()> portraits_;
-    Font regularFont_;
-    Font boldFont_;
+    std::array<ScopedBitmap, CharacterRoster::Rows.size()> portraits_;
+    ScopedFont regularFont_;
+    ScopedFont boldFont_;
     UINT dpi_ = 96;
     HWND savedFocus_ = nullptr;
     bool unloaded_ = false;
