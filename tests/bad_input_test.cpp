@@ -20,6 +20,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/scoped_win.h"
 #else
 #include <fcntl.h>
 #include <sched.h>
@@ -347,12 +349,12 @@ public:
         if (medium == Medium::ReadOnlyAttribute)
             ready_ = SetFileAttributesW(config.c_str(), FILE_ATTRIBUTE_READONLY);
         else if (medium == Medium::ConfigLocked || medium == Medium::PublishedLocked)
-            ready_ = (handle_ = CreateFileW((medium == Medium::ConfigLocked ? config : published).c_str(), GENERIC_READ,
-                                            0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) !=
-                     INVALID_HANDLE_VALUE;
+            ready_ = static_cast<bool>(
+                held_ = ScopedHandle(CreateFileW((medium == Medium::ConfigLocked ? config : published).c_str(),
+                                                 GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                 nullptr)));
     }
     ~OtherProgram() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
         if (!readOnly_.empty()) SetFileAttributesW(readOnly_.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     OtherProgram(const OtherProgram&) = delete;
@@ -361,7 +363,7 @@ public:
 
 private:
     std::filesystem::path readOnly_;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    ScopedHandle held_;
     bool ready_ = true;
 };
 
