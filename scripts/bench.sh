@@ -94,7 +94,9 @@ for entry in "${cases[@]}"; do
   d=$work/rewrite
   rm -rf "$d"
   mkdir -p "$d/tree/data" "$d/untree/data"
-  "$tool" config "$d/master.cfg" "$bytes" $([ "$shape" = single-line ] && echo single-line)
+  shape_arg=()
+  [ "$shape" = single-line ] && shape_arg=(single-line)
+  "$tool" config "$d/master.cfg" "$bytes" "${shape_arg[@]}"
   cp "$d/master.cfg" "$d/sed.cfg"
   cp "$d/master.cfg" "$d/tree/data/bench.cfg"
   cp "$d/master.cfg" "$d/untree/data/bench.cfg"
@@ -136,7 +138,9 @@ for entry in "${cases[@]}"; do
   done
   edit_s=$(median "$csv" "EditConfig")
   edit_peak[$label]=$rss_edit
+  # shellcheck disable=SC2034 # read by name in list_of and ratios_of
   edit_vs_cp[$label]=$(ratio "$edit_s" "$cp_s")
+  # shellcheck disable=SC2034 # read by name in list_of and ratios_of
   edit_vs_sed[$label]=$(ratio "$edit_s" "$sed_s")
   rm -rf "$d"
 done
@@ -146,8 +150,10 @@ emit "Output identical to sed's (config and current.cfg): $identical."
 # ---------------------------------------------------------------------------
 stage "in-process figures (Google Benchmark)"
 gcsv=$work/gbench.csv
+min_time=()
+[ "$quick" = 1 ] && min_time=(--benchmark_min_time=0.1)
 ZORTH_BENCH_DIR=$work/gbench "$native/bench/zorth_bench" --benchmark_out="$gcsv" --benchmark_out_format=csv \
-  $([ "$quick" = 1 ] && echo --benchmark_min_time=0.1) >>"$log" 2>&1
+  "${min_time[@]}" >>"$log" 2>&1
 rm -rf "$work/gbench"
 # name (without the aggregate suffix) -> "real_ms cpu_ms bytes_per_second"
 gbench() { awk -F, -v n="$1" '{ gsub(/"/, "", $1) } $1 ~ /_median$/ && index($1, n) == 1 { print $3, $4, $6; exit }' "$gcsv"; }
@@ -180,7 +186,9 @@ same_list=yes
 diff -q <(find "$d/data" -maxdepth 1 -name '*.cfg' -printf '%f\n' | sort) <("$tool" list "$d" | sort) >/dev/null ||
   same_list=no
 csv=$work/list.csv
-run_hyperfine --warmup 3 --runs $([ "$quick" = 1 ] && echo 10 || echo 30) --export-csv "$csv" \
+runs=30
+[ "$quick" = 1 ] && runs=10
+run_hyperfine --warmup 3 --runs "$runs" --export-csv "$csv" \
   -n "find" "find $(q "$d/data") -maxdepth 1 -name '*.cfg'" \
   -n "ListConfigFiles" "$(q "$tool") list $(q "$d")"
 find_s=$(median "$csv" "find")
@@ -228,7 +236,8 @@ if [ "$have_exe" = yes ]; then
       Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
       zorth_xvfb_pid=$!
       for _ in $(seq 1 100); do [ -s "$file" ] && break; sleep 0.1; done
-      export DISPLAY=":$(head -n1 "$file")"
+      DISPLAY=":$(head -n1 "$file")"
+      export DISPLAY
       rm -f "$file"
     }
     zorth_gui_stop() { timeout 20 wineserver -w || wineserver -k || true; kill "$zorth_xvfb_pid" 2>/dev/null || true; }
@@ -288,7 +297,7 @@ if [ "$have_exe" = yes ]; then
   size_ok=$([ "$size" -lt 1048576 ] && echo yes || echo no)
   dlls_ok=yes
   for dll in $dlls; do
-    [[ " $(echo $windows_dlls) " == *" $dll "* ]] || dlls_ok="no ($dll)"
+    [[ " $(tr -s ' \n' '  ' <<<"$windows_dlls") " == *" $dll "* ]] || dlls_ok="no ($dll)"
   done
   emit "| file | size | imported DLLs |"
   emit "|---|---:|---|"
@@ -325,8 +334,10 @@ emit "## Targets"
 emit ""
 emit "| target | measured | met |"
 emit "|---|---|---|"
-emit "| rewrite at most 1.5x cp | $(list_of edit_vs_cp) | $(yes_no all_within 1.5 $(ratios_of edit_vs_cp)) |"
-emit "| rewrite faster than sed + mv | $(list_of edit_vs_sed) | $(yes_no all_within 0.9999 $(ratios_of edit_vs_sed)) |"
+mapfile -t cp_ratios < <(ratios_of edit_vs_cp)
+mapfile -t sed_ratios < <(ratios_of edit_vs_sed)
+emit "| rewrite at most 1.5x cp | $(list_of edit_vs_cp) | $(yes_no all_within 1.5 "${cp_ratios[@]}") |"
+emit "| rewrite faster than sed + mv | $(list_of edit_vs_sed) | $(yes_no all_within 0.9999 "${sed_ratios[@]}") |"
 emit "| peak memory flat, a few MiB | 1 MiB: $small MiB, $large_label: $large MiB, one 64 MiB line: ${edit_peak["64 MiB, one line"]} MiB (the same line with S2 and no S0, held whole: ${held_peak:--} MiB) | $flat |"
 emit "| listing not slower than find | $(ratio "$list_s" "$find_s") | $(yes_no within "$(ratio "$list_s" "$find_s")" 1.0) |"
 emit "| start-up within 1.2x of a blank window | ${startup_ratio:--} | $([ -n "$startup_ratio" ] && yes_no within "$startup_ratio" 1.2 || echo -) |"

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
+  git cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64
   xvfb xdotool x11-utils imagemagick openbox fonts-wine python3
-  clang libclang-rt-14-dev hyperfine
+  clang libclang-rt-14-dev clang-format shellcheck hyperfine
 )
 
 missing=()

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
-# Stages: native unit tests; the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the Windows build and the Windows checks under
-# Wine; the config rewrite killed at random moments, and fuzzed. Fails when
-# any test fails.
+# Stages: the shellcheck check; native unit tests; the same under
+# AddressSanitizer and UndefinedBehaviorSanitizer; the Windows build with
+# clang; the release build twice, compared byte for byte; the Windows build and
+# the Windows checks under Wine; the config rewrite killed at random moments,
+# and fuzzed. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "shell scripts (shellcheck)"
+bash scripts/check-shell.sh
 
 stage "native build and unit tests"
 cmake --preset native >/dev/null
@@ -20,6 +24,12 @@ stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
 ctest --test-dir build/sanitize -j"$(nproc)" --output-on-failure
+
+stage "the Windows build with clang, warnings as errors, and its unit tests under Wine"
+bash scripts/test-clang.sh
+
+stage "the release .exe built twice in two folders: the same bytes"
+bash scripts/test-reproducible.sh
 
 stage "unit tests cross-built for Windows, on the Win32 platform under Wine"
 bash scripts/test-wine-core.sh

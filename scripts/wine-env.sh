@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows builds under Wine: the project's own
 # 32-bit prefix under build/, quiet by default, without the Mono and Gecko
 # installers. Call zorth_wine_boot before the first wine command.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced after scripts/wine-env.sh by the scripts that show the launcher's
 # window under Wine: a private X display, the prefix's look, and waiting for a
 # window. Set ZORTH_WINEPREFIX to a prefix of the caller's own before sourcing
@@ -18,7 +19,8 @@ zorth_gui_start_display() {
     echo "Xvfb did not start" >&2
     return 1
   fi
-  export DISPLAY=":$(head -n1 "$display_file")"
+  DISPLAY=":$(head -n1 "$display_file")"
+  export DISPLAY
   rm -f "$display_file"
   openbox --sm-disable >/dev/null 2>&1 &
   zorth_wm_pid=$!
@@ -31,7 +33,7 @@ zorth_gui_stop() {
     timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
     [ -z "$zorth_wm_pid" ] || kill "$zorth_wm_pid" 2>/dev/null || true
     kill "$zorth_xvfb_pid" 2>/dev/null || true
-    zorth_xvfb_pid= zorth_wm_pid=
+    zorth_xvfb_pid='' zorth_wm_pid=
   fi
 }
 

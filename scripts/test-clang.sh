@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds every Windows target (the launcher, the e2e tools, the unit tests)
+# with the second compiler, clang, warnings as errors, and runs the unit tests
+# it built under Wine on the Win32 platform. Arguments go to the test program.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+
+cmake --preset windows-clang >/dev/null
+cmake --build --preset windows-clang -j2
+zorth_wine_boot
+
+status=0
+timeout --kill-after=10 "${ZORTH_WINE_TIMEOUT:-300}" wine build/windows-clang/tests/zorth_tests.exe "$@" || status=$?
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "zorth_tests.exe ran out of time; ending what is left in the prefix" >&2
+  wineserver -k || true
+fi
+exit "$status"
