@@ -2,7 +2,9 @@
 # Measures the launcher against standard tools and prints a table of ratios:
 #   1. the config rewrite (EditConfig) against cp and GNU sed;
 #   2. the config listing (ListConfigFiles) against find;
-#   3. start-up of zorthdm_launcher.exe under Wine against a blank window;
+#   3. start-up of zorthdm_launcher.exe under Wine against a blank window and
+#      the same controls alone, and the Launch click to the game's first
+#      instruction against the same file work done directly;
 #   4. the .exe's size and the DLLs it imports.
 # Builds in release mode: build/bench (native, Google Benchmark) and
 # build/bench-windows (the .exe as it ships, MinSizeRel). Generated files go
@@ -210,7 +212,8 @@ emit "| ListConfigFiles in process (no process start, Google Benchmark) | $(show
 stage "Windows build (build/bench-windows, MinSizeRel as shipped)"
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZORTH_TESTS=OFF -DZORTH_BENCH=ON >>"$log"
-cmake --build "$windows" -j2 --target zorth_startup_probe zorth_blank_window zorth_blank_window_imports >>"$log"
+cmake --build "$windows" -j2 --target zorth_startup_probe zorth_blank_window zorth_blank_window_imports \
+  zorth_same_controls zorth_click_to_game zorth_launch_floor zorth_first_instruction >>"$log"
 exe=$windows/app/zorthdm_launcher.exe
 have_exe=no
 if [ -f app/CMakeLists.txt ] && cmake --build "$windows" -j2 --target zorthdm_launcher >>"$log" 2>&1 && [ -f "$exe" ]; then
@@ -220,7 +223,8 @@ fi
 emit ""
 emit "## Start-up under Wine"
 emit ""
-startup_ratio=""
+startup_ratio="" same_ratio="" click_ratio=""
+startup_ratios=() click_ratios=()
 if [ "$have_exe" = yes ]; then
   stage "start-up under Wine"
   # A prefix of its own, so no other test's window can share the caption.
@@ -252,31 +256,105 @@ if [ "$have_exe" = yes ]; then
   tree=$work/install
   mkdir -p "$tree/data/skins"
   for name in dm ffa tourney; do printf 'set character "0"\r\n' >"$tree/data/$name.cfg"; done
-  startup_runs=$([ "$quick" = 1 ] && echo 10 || echo 40)
-  startup_out=$work/startup.txt
-  (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
-    "$(winepath -w "$exe" 2>/dev/null)" "Velt v1.2.2 Launcher" \
-    "$(winepath -w "$windows/bench/zorth_blank_window.exe" 2>/dev/null)" "Blank Window" \
-    "$(winepath -w "$windows/bench/zorth_blank_window_imports.exe" 2>/dev/null)" "Blank Window With Imports") \
-    >"$startup_out" 2>>"$log"
-  cat "$startup_out" >>"$log"
+  # Blocks of interleaved runs: the ratios within a block are taken under the
+  # same load, and the blocks show how far they wander with it.
+  startup_blocks=$([ "$quick" = 1 ] && echo 2 || echo 3)
+  startup_runs=$([ "$quick" = 1 ] && echo 10 || echo 30)
+  click_runs=$([ "$quick" = 1 ] && echo 10 || echo 20)
+  # Click to game: an install tree with the game stand-in whose first
+  # instruction reads the clock, a config, the first character's skins.
+  ctree=$work/click-install
+  mkdir -p "$ctree/data/skins"
+  cp "$windows/bench/zorth_first_instruction.exe" "$ctree/zorthdm.exe"
+  "$tool" config "$ctree/data/dm.cfg" 16384
+  for skin in m_handh_arlen.tga w_sclaw_arlen.wal w_glove_arlen.wal; do
+    head -c 65536 /dev/urandom >"$ctree/data/skins/$skin"
+  done
+  touch "$ctree/data/unused_pak5.pak"
+  win() { winepath -w "$1" 2>/dev/null; }
+  # name -> "median min max" of a probe's output line
+  field() { grep -m1 "^$2" "$1" | tr -d '\r' | cut -d' ' -f2-; }
+  med() { field "$1" "$2" | cut -d' ' -f1; }
+  declare -a block_rows
+  for block in $(seq 1 "$startup_blocks"); do
+    stage "  start-up, block $block of $startup_blocks"
+    startup_out=$work/startup.$block.txt
+    (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
+      "$(win "$exe")" "Velt v1.2.2 Launcher" \
+      "$(win "$windows/bench/zorth_same_controls.exe")" "Same Controls" \
+      "$(win "$windows/bench/zorth_blank_window.exe")" "Blank Window" \
+      "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports") \
+      >"$startup_out" 2>>"$log"
+    cat "$startup_out" >>"$log"
+    stage "  click to game, block $block of $startup_blocks"
+    click_out=$work/click.$block.txt
+    timeout 900 wine "$windows/bench/zorth_click_to_game.exe" "$click_runs" "$(win "$exe")" \
+      "$(win "$windows/bench/zorth_launch_floor.exe")" "$(win "$ctree")" dm.cfg \
+      >"$click_out" 2>>"$log" || echo "click_to_game failed" >>"$log"
+    cat "$click_out" >>"$log"
+    l=$(med "$startup_out" zorthdm_launcher) s=$(med "$startup_out" zorth_same_controls)
+    b=$(med "$startup_out" zorth_blank_window.exe) c=$(med "$click_out" click_to_game)
+    # The floor is the faster of its two ways to start the game.
+    f=$(awk -v a="$(med "$click_out" floor)" -v b="$(med "$click_out" plain_floor)" \
+      'BEGIN { if (a == "" || (b != "" && b + 0 < a + 0)) print b; else print a }')
+    block_rows+=("| $block | $(cut -d' ' -f1-3 /proc/loadavg) | $l | $s | $b | $(ratio "$l" "$s") | $(ratio "$l" "$b") | $(ratio "$s" "$b") | $c | $f | $(ratio "$c" "$f") |")
+    startup_ratios+=("$(ratio "$l" "$s")") click_ratios+=("$(ratio "$c" "$f")")
+  done
   zorth_gui_stop
   xvfb_started=0
-  read -r _ launcher_ms launcher_min launcher_max <<<"$(grep -m1 '^zorthdm_launcher' "$startup_out" | tr -d '\r')"
-  read -r _ blank_ms blank_min blank_max <<<"$(grep -m1 '^zorth_blank_window.exe' "$startup_out" | tr -d '\r')"
-  read -r _ imports_ms imports_min imports_max <<<"$(grep -m1 '^zorth_blank_window_imports' "$startup_out" | tr -d '\r')"
+  # The tables show the last block; the spread table every block.
+  read -r launcher_ms launcher_min launcher_max <<<"$(field "$startup_out" zorthdm_launcher)"
+  read -r same_ms same_min same_max <<<"$(field "$startup_out" zorth_same_controls)"
+  read -r blank_ms blank_min blank_max <<<"$(field "$startup_out" zorth_blank_window.exe)"
+  read -r imports_ms imports_min imports_max <<<"$(field "$startup_out" zorth_blank_window_imports)"
   startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
+  same_ratio=$(ratio "$launcher_ms" "$same_ms")
   emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
   emit "inside Wine by a probe that starts the programs in turn ($startup_runs runs each after one unmeasured start)."
-  emit "The third row is the blank window importing the DLL the launcher imports beyond it (comctl32)"
-  emit "without using it: the part of the launcher's extra time that is only loading that DLL."
-  emit "Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own prefix (build/bench/wineprefix)."
+  emit "\"same controls\" is the launcher's form as its start-up leaves it (same window, menu bar, manifest, the 20"
+  emit "controls with the same classes, styles, texts and fonts at the same places) and nothing else: no pictures,"
+  emit "no tooltip, no presenter. The blank window with imports imports the DLL the launcher imports beyond it"
+  emit "(comctl32) without using it. Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own"
+  emit "prefix (build/bench/wineprefix). Last of $startup_blocks blocks; every block below."
   emit ""
-  emit "| program | median | min | max | x blank |"
-  emit "|---|---:|---:|---:|---:|"
-  emit "| blank Win32 window | $blank_ms ms | $blank_min ms | $blank_max ms | 1.00x |"
-  emit "| blank Win32 window importing the launcher's DLLs | $imports_ms ms | $imports_min ms | $imports_max ms | $(ratio "$imports_ms" "$blank_ms") |"
-  emit "| zorthdm_launcher.exe | $launcher_ms ms | $launcher_min ms | $launcher_max ms | $startup_ratio |"
+  emit "| program | median | min | max | x same controls | x blank |"
+  emit "|---|---:|---:|---:|---:|---:|"
+  emit "| blank Win32 window | $blank_ms ms | $blank_min ms | $blank_max ms | $(ratio "$blank_ms" "$same_ms") | 1.00x |"
+  emit "| blank Win32 window importing the launcher's DLLs | $imports_ms ms | $imports_min ms | $imports_max ms | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
+  emit "| same controls | $same_ms ms | $same_min ms | $same_max ms | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
+  emit "| zorthdm_launcher.exe | $launcher_ms ms | $launcher_min ms | $launcher_max ms | $same_ratio | $startup_ratio |"
+  emit ""
+  emit "## Click to game under Wine"
+  emit ""
+  emit "From posting BM_CLICK to the Launch button (the launcher at rest, a 16 KiB config selected) to the first"
+  emit "instruction of the game stand-in (its entry point, no C runtime, reads the clock), against the floor: a"
+  emit "window with only a Launch button, clicked the same way, whose click does the same file operations directly"
+  emit "with Win32 calls (three 64 KiB skin copies, the pak rename, the config read, written to its .new and to"
+  emit "current.cfg.tmp, both flushed and moved into place) and one CreateProcessW: suspended and resumed at once"
+  emit "as the launcher does, and plain. The three take turns ($click_runs runs each after one unmeasured round)."
+  emit "Last block:"
+  emit ""
+  emit "| path | median | min | max |"
+  emit "|---|---:|---:|---:|"
+  read -r click_ms click_min click_max <<<"$(field "$click_out" click_to_game)"
+  read -r floor_ms floor_min floor_max <<<"$(field "$click_out" floor)"
+  read -r plain_ms plain_min plain_max <<<"$(field "$click_out" plain_floor)"
+  read -r pair_ratio pair_min pair_max <<<"$(field "$click_out" ratio)"
+  click_ratio=$(ratio "$click_ms" "$(awk -v a="$floor_ms" -v b="$plain_ms" 'BEGIN { print (b != "" && b + 0 < a + 0) ? b : a }')")
+  emit "| floor (same file operations, one CreateProcessW, suspended and resumed) | ${floor_ms:--} ms | ${floor_min:--} ms | ${floor_max:--} ms |"
+  emit "| floor with a plain CreateProcessW | ${plain_ms:--} ms | ${plain_min:--} ms | ${plain_max:--} ms |"
+  emit "| Launch click to the game's first instruction | ${click_ms:--} ms | ${click_min:--} ms | ${click_max:--} ms |"
+  emit ""
+  emit "Ratio of the medians (to the faster floor) ${click_ratio}; of each launcher run to the suspended floor's run"
+  emit "after it: median ${pair_ratio:--}x, from ${pair_min:--}x to ${pair_max:--}x."
+  emit ""
+  emit "## Start-up and click to game, every block"
+  emit ""
+  emit "Medians in ms; load average when the block ended."
+  emit ""
+  emit "| block | load | launcher | same controls | blank | launcher x same | launcher x blank | same x blank | click to game | floor | click x floor |"
+  emit "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  for row in "${block_rows[@]}"; do emit "$row"; done
 else
   emit "Not measured: the launcher .exe did not build (see build/bench/bench.log)."
 fi
@@ -341,6 +419,8 @@ emit "| rewrite faster than sed + mv | $(list_of edit_vs_sed) | $(yes_no all_wit
 emit "| peak memory flat, a few MiB | 1 MiB: $small MiB, $large_label: $large MiB, one 64 MiB line: ${edit_peak["64 MiB, one line"]} MiB (the same line with S2 and no S0, held whole: ${held_peak:--} MiB) | $flat |"
 emit "| listing not slower than find | $(ratio "$list_s" "$find_s") | $(yes_no within "$(ratio "$list_s" "$find_s")" 1.0) |"
 emit "| start-up within 1.2x of a blank window | ${startup_ratio:--} | $([ -n "$startup_ratio" ] && yes_no within "$startup_ratio" 1.2 || echo -) |"
+emit "| start-up within 1.15x of the same controls | ${startup_ratios[*]:--} (each block) | $([ -n "$same_ratio" ] && yes_no all_within 1.15 "${startup_ratios[@]}" || echo -) |"
+emit "| click to game within 1.2x of its floor | ${click_ratios[*]:--} (each block) | $([ -n "$click_ratio" ] && yes_no all_within 1.2 "${click_ratios[@]}" || echo -) |"
 emit "| .exe under 1 MiB | ${size:--} bytes | $size_ok |"
 emit "| imports only DLLs that ship with Windows | ${dlls:--}| $dlls_ok |"
 emit ""

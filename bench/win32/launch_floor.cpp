@@ -1,0 +1,128 @@
+// The floor of the click to game: a window with one Launch button whose click
+// does the launcher's file work for a client launch directly with Win32
+// calls, then starts the game with one CreateProcessW and ends -- nothing
+// else. Started in the install folder by zorth_click_to_game, clicked the way
+// it clicks the launcher's Launch button.
+//   zorth_launch_floor <config name> suspended|plain
+// "suspended" creates the game suspended and resumes it at once, as the
+// launcher does; "plain" calls CreateProcessW with no flags.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int LaunchButtonId = 1019;  // the launcher's Launch button
+constexpr wchar_t CommandLineText[] = L" +set console 1";  // the launcher's command-line box at start
+
+const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\skins\\w_sclaw.wal",
+                                       L"\\data\\skins\\w_glove.wal"};
+const wchar_t* const FirstCharacterSkins[] = {L"\\data\\skins\\m_handh_arlen.tga", L"\\data\\skins\\w_sclaw_arlen.wal",
+                                              L"\\data\\skins\\w_glove_arlen.wal"};
+
+std::wstring configName;
+bool suspended = true;
+
+HANDLE Create(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+bool WriteAll(HANDLE file, const std::string& text) {
+    DWORD written = 0;
+    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+}
+
+// The launcher's sequence for the first character, the demo mod unchecked and
+// a client launch: the character's skins copied over the generic names, the
+// mod's pak parked, the config rewritten through its ".new" file and
+// published as current.cfg through ".tmp" (both flushed, then moved into
+// place), the game started.
+bool Launch() {
+    std::wstring root(MAX_PATH, L'\0');
+    root.resize(GetCurrentDirectoryW(MAX_PATH, root.data()));
+    const std::wstring config = root + L"\\data\\" + configName;
+    const std::wstring published = root + L"\\data\\current.cfg";
+    const std::wstring program = root + L"\\zorthdm.exe";
+    std::wstring commandLine =
+        (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") + CommandLineText;
+
+    for (std::size_t i = 0; i < 3; ++i)
+        CopyFileW((root + FirstCharacterSkins[i]).c_str(), (root + GenericSkins[i]).c_str(), FALSE);
+    MoveFileExW((root + L"\\data\\pak5.pak").c_str(), (root + L"\\data\\unused_pak5.pak").c_str(), 0);
+
+    const HANDLE source =
+        CreateFileW(config.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE publish = Create(published + L".tmp");
+    const HANDLE output = Create(config + L".new");
+    if (source == INVALID_HANDLE_VALUE || publish == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE)
+        return false;
+    std::string text;
+    char block[65536];
+    DWORD got = 0;
+    while (ReadFile(source, block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
+    CloseHandle(source);
+    // The first character's number in place of any other.
+    for (std::size_t at = 0; (at = text.find("set character \"", at)) != std::string::npos; at += 15)
+        if (at + 16 < text.size() && text[at + 16] == '"') text[at + 15] = '0';
+    if (!WriteAll(output, text) || !WriteAll(publish, text) || !FlushFileBuffers(output) || !CloseHandle(output) ||
+        !FlushFileBuffers(publish) || !CloseHandle(publish) ||
+        !MoveFileExW((config + L".new").c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+        !MoveFileExW((published + L".tmp").c_str(), published.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
+                        nullptr, nullptr, &startup, &process))
+        return false;
+    if (suspended) ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == LaunchButtonId && HIWORD(wParam) == BN_CLICKED)
+        ExitProcess(Launch() ? 0 : 1);
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    if (__argc != 3 || !__wargv) return 2;
+    configName = __wargv[1];
+    suspended = std::wstring(__wargv[2]) != L"plain";
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = L"ZorthLaunchFloor";
+    if (!RegisterClassW(&windowClass)) return 1;
+    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Launch Floor", WS_OVERLAPPEDWINDOW,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, 200, 120, nullptr, nullptr, instance, nullptr);
+    if (!window || !CreateWindowExW(0, L"BUTTON", L"Launch", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 25,
+                                    window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LaunchButtonId)), instance,
+                                    nullptr))
+        return 1;
+    ShowWindow(window, show);
+    UpdateWindow(window);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
