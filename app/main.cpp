@@ -5,19 +5,25 @@
 
 #include "platform/win32/win32_platform.h"
 #include "window/presenter.h"
+#include "window/win32/startup_steps.h"
 #include "window/win32/win32_view.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    zorth::StartupStepDone("process start to wWinMain");
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
+    zorth::StartupStepDone("common controls");
 
     zorth::Win32Platform platform;
     zorth::Win32View view(instance);
     zorth::LauncherPresenter presenter(view, platform);
     if (!view.Create(presenter)) return 1;
+    zorth::StartupStepDone("window and controls");
     platform.SetMessageOwner(view.Window());
     presenter.Load();
+    zorth::StartupStepDone("presenter load");
     view.Show(showCommand);
+    zorth::StartupStepDone("show and first paint");
 
     MSG message{};
     BOOL got;

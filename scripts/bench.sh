@@ -214,6 +214,7 @@ cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -
   -DZORTH_TESTS=OFF -DZORTH_BENCH=ON >>"$log"
 cmake --build "$windows" -j2 --target zorth_startup_probe zorth_blank_window zorth_blank_window_imports \
   zorth_same_controls zorth_click_to_game zorth_launch_floor zorth_first_instruction >>"$log"
+cmake --build "$windows" -j2 --target zorth_launcher_steps >>"$log" 2>&1 || true
 exe=$windows/app/zorthdm_launcher.exe
 have_exe=no
 if [ -f app/CMakeLists.txt ] && cmake --build "$windows" -j2 --target zorthdm_launcher >>"$log" 2>&1 && [ -f "$exe" ]; then
@@ -276,6 +277,10 @@ if [ "$have_exe" = yes ]; then
   field() { grep -m1 "^$2" "$1" | tr -d '\r' | cut -d' ' -f2-; }
   med() { field "$1" "$2" | cut -d' ' -f1; }
   declare -a block_rows
+  # The step-timing build of the launcher appends a line per start here.
+  steps_file=$work/steps.txt
+  ZORTH_STEPS_FILE=$(win "$steps_file")
+  export ZORTH_STEPS_FILE
   for block in $(seq 1 "$startup_blocks"); do
     stage "  start-up, block $block of $startup_blocks"
     startup_out=$work/startup.$block.txt
@@ -283,7 +288,8 @@ if [ "$have_exe" = yes ]; then
       "$(win "$exe")" "Velt v1.2.2 Launcher" \
       "$(win "$windows/bench/zorth_same_controls.exe")" "Same Controls" \
       "$(win "$windows/bench/zorth_blank_window.exe")" "Blank Window" \
-      "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports") \
+      "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports" \
+      "$(win "$windows/bench/zorth_launcher_steps.exe")" "Velt v1.2.2 Launcher") \
       >"$startup_out" 2>>"$log"
     cat "$startup_out" >>"$log"
     stage "  click to game, block $block of $startup_blocks"
@@ -323,6 +329,32 @@ if [ "$have_exe" = yes ]; then
   emit "| blank Win32 window importing the launcher's DLLs | $imports_ms ms | $imports_min ms | $imports_max ms | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
   emit "| same controls | $same_ms ms | $same_min ms | $same_max ms | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
   emit "| zorthdm_launcher.exe | $launcher_ms ms | $launcher_min ms | $launcher_max ms | $same_ratio | $startup_ratio |"
+  if [ -s "$steps_file" ]; then
+    emit ""
+    emit "Where the launcher's start-up goes: the launcher built once more with a mark at the end of each step"
+    emit "(zorth_launcher_steps, started by the same probe in every block, $(wc -l <"$steps_file") starts), medians of each"
+    emit "step in ms; the first step is measured from the probe's CreateProcessW. The probe's total for it"
+    emit "includes, after the last step, the wait for WaitForInputIdle and the probe finding the window."
+    emit ""
+    emit "| step | median | min | max |"
+    emit "|---|---:|---:|---:|"
+    python3 - "$steps_file" >>"$table" <<'PY'
+import statistics, sys
+order, values = [], {}
+for line in open(sys.argv[1]):
+    fields = line.split()
+    for name, value in zip(fields[0::2], fields[1::2]):
+        if name not in values:
+            order.append(name)
+            values[name] = []
+        values[name].append(float(value))
+for name in order:
+    v = values[name]
+    print(f"| {name.replace('_', ' ')} | {statistics.median(v):.2f} | {min(v):.2f} | {max(v):.2f} |")
+PY
+    read -r steps_ms _ <<<"$(field "$startup_out" zorth_launcher_steps)"
+    emit "| (probe's total for the step-timing build, last block) | ${steps_ms:--} | | |"
+  fi
   emit ""
   emit "## Click to game under Wine"
   emit ""

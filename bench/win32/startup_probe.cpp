@@ -52,6 +52,8 @@ double TimeOneStart(const Target& target, LARGE_INTEGER frequency) {
     PROCESS_INFORMATION started{};
     LARGE_INTEGER start, now;
     QueryPerformanceCounter(&start);
+    // For the step-timing build of the launcher: the clock at its start.
+    SetEnvironmentVariableW(L"ZORTH_PROBE_START", std::to_wstring(start.QuadPart).c_str());
     if (!CreateProcessW(target.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &started))
         return -1;
