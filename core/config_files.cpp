@@ -136,8 +136,9 @@ std::size_t AppendReplaced(std::string_view text, int number, std::string_view r
 
 }  // namespace
 
-ConfigRewriter::ConfigRewriter(std::int16_t characterNumber)
-    : replacement_(std::string(CharacterLinePrefix) + std::to_string(std::abs(int{characterNumber})) + '"') {}
+ConfigRewriter::ConfigRewriter(std::int16_t characterNumber, std::size_t heldLineLimit)
+    : replacement_(std::string(CharacterLinePrefix) + std::to_string(std::abs(int{characterNumber})) + '"'),
+      heldLineLimit_(heldLineLimit) {}
 
 void ConfigRewriter::EmitLine(std::string_view line, int number, std::string& out) const {
     if (number < 0)
@@ -145,6 +146,12 @@ void ConfigRewriter::EmitLine(std::string_view line, int number, std::string& ou
     else
         AppendReplaced(line, number, replacement_, line.size(), out);
     out += "\r\n";
+}
+
+void ConfigRewriter::EmitOpenLine(std::string& out) {
+    EmitLine(partialLine_, openLineHasS0_ ? 0 : FirstMatchingNumber(partialLine_), out);
+    partialLine_.clear();
+    openLineHasS0_ = false;
 }
 
 // Writes out the part of the open line that no later byte can change, so a
@@ -156,7 +163,7 @@ void ConfigRewriter::WriteSettledPart(std::size_t newFrom, std::string& out) {
     const std::string_view open = partialLine_;
     if (open.size() <= OpenTail) return;
     const std::size_t settled = open.size() - OpenTail;  // search texts starting before this are complete
-    if (lineNumber_ < 0) {
+    if (!openLineHasS0_) {
         // An S1 or S2 at the very start is one an earlier call waited at.
         std::size_t firstText = SearchTextNumberAt(open, 0) > 0 ? 0 : NotFound;
         const std::size_t scanFrom = newFrom > OpenTail ? newFrom - OpenTail : 0;
@@ -164,51 +171,59 @@ void ConfigRewriter::WriteSettledPart(std::size_t newFrom, std::string& out) {
             int number = SearchTextNumberAt(open, at);
             if (number < 0) continue;
             if (number == 0) {
-                lineNumber_ = 0;
+                openLineHasS0_ = true;
                 break;
             }
             if (firstText == NotFound) firstText = at;
         }
-        if (lineNumber_ < 0) {
+        if (!openLineHasS0_) {
             const std::size_t done = firstText == NotFound ? settled : firstText;
             out.append(open.substr(0, done));
             partialLine_.erase(0, done);
             return;
         }
     }
-    partialLine_.erase(0, AppendReplaced(open, lineNumber_, replacement_, settled, out));
+    partialLine_.erase(0, AppendReplaced(open, 0, replacement_, settled, out));
 }
 
-void ConfigRewriter::Feed(std::string_view block, std::string& out) {
+std::size_t ConfigRewriter::PassLineBreak(std::string_view block, std::size_t at) {
+    std::size_t next = at + 1;
+    if (block[at] == '\r') {
+        if (next == block.size())
+            afterCarriageReturn_ = true;  // its LF, if any, starts the next block
+        else if (block[next] == '\n')
+            ++next;
+    }
+    return next;
+}
+
+std::size_t ConfigRewriter::ContinueOpenLine(std::string_view block, std::size_t pos, std::string& out) {
+    const auto end = FindLineBreak<false>(block, pos);
+    if (end == NotFound) {
+        const std::size_t newFrom = partialLine_.size();
+        partialLine_.append(block.substr(pos));
+        WriteSettledPart(newFrom, out);
+        return NotFound;
+    }
+    partialLine_.append(block.substr(pos, end - pos));
+    EmitOpenLine(out);
+    return PassLineBreak(block, end);
+}
+
+bool ConfigRewriter::Feed(std::string_view block, std::string& out) {
+    if (overflowed_) return false;
     std::size_t pos = 0;
     if (afterCarriageReturn_ && !block.empty()) {
         afterCarriageReturn_ = false;
         if (block[0] == '\n') pos = 1;
     }
-    auto passLineBreak = [&](std::size_t at) {
-        pos = at + 1;
-        if (block[at] == '\r') {
-            if (pos == block.size())
-                afterCarriageReturn_ = true;
-            else if (block[pos] == '\n')
-                ++pos;
-        }
-    };
 
-    // The line an earlier block left open.
-    if (!partialLine_.empty() || lineNumber_ >= 0) {
-        const auto end = FindLineBreak<false>(block, pos);
-        if (end == NotFound) {
-            const std::size_t newFrom = partialLine_.size();
-            partialLine_.append(block.substr(pos));
-            WriteSettledPart(newFrom, out);
-            return;
+    if (!partialLine_.empty() || openLineHasS0_) {
+        pos = ContinueOpenLine(block, pos, out);
+        if (pos == NotFound) {
+            overflowed_ = partialLine_.size() > heldLineLimit_;
+            return !overflowed_;
         }
-        partialLine_.append(block.substr(pos, end - pos));
-        EmitLine(partialLine_, lineNumber_ >= 0 ? lineNumber_ : FirstMatchingNumber(partialLine_), out);
-        partialLine_.clear();
-        lineNumber_ = -1;
-        passLineBreak(end);
     }
 
     // Lines that end in CR LF and hold no prefix of a search text come out
@@ -225,7 +240,7 @@ void ConfigRewriter::Feed(std::string_view block, std::string& out) {
         out.append(block.substr(runStart, pos - runStart));
         const std::string_view line = block.substr(pos, end - pos);
         EmitLine(line, hasPrefix ? FirstMatchingNumber(line) : -1, out);
-        passLineBreak(end);
+        pos = PassLineBreak(block, end);
         runStart = pos;
     }
     out.append(block.substr(runStart, pos - runStart));
@@ -233,19 +248,19 @@ void ConfigRewriter::Feed(std::string_view block, std::string& out) {
         partialLine_.assign(block.substr(pos));
         WriteSettledPart(0, out);
     }
+    overflowed_ = partialLine_.size() > heldLineLimit_;
+    return !overflowed_;
 }
 
 void ConfigRewriter::Finish(std::string& out) {
-    if (!partialLine_.empty() || lineNumber_ >= 0) {
-        EmitLine(partialLine_, lineNumber_ >= 0 ? lineNumber_ : FirstMatchingNumber(partialLine_), out);
-        partialLine_.clear();
-        lineNumber_ = -1;
-    }
+    if (overflowed_) return;
+    if (!partialLine_.empty() || openLineHasS0_) EmitOpenLine(out);
     afterCarriageReturn_ = false;
 }
 
 std::string RewriteConfigText(std::string_view text, std::int16_t characterNumber) {
-    ConfigRewriter rewriter(characterNumber);
+    // The whole text is in memory already: holding one of its lines costs nothing more.
+    ConfigRewriter rewriter(characterNumber, SIZE_MAX);
     std::string out;
     rewriter.Feed(text, out);
     rewriter.Finish(out);
@@ -263,7 +278,14 @@ class PendingFile {
 public:
     PendingFile(Platform& platform, std::string path)
         : platform_(platform), path_(std::move(path)), file_(platform.CreateForWriting(path_)) {}
-    ~PendingFile() { Discard(); }
+    ~PendingFile() {
+        // Runs while an exception unwinds as well (memory ran out), when the
+        // removal may itself run out of memory: the file then stays.
+        try {
+            Discard();
+        } catch (...) {
+        }
+    }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
@@ -287,9 +309,11 @@ public:
     // Puts the committed file in place of `target`; on failure it is removed.
     bool ReplaceInto(const std::string& target) {
         if (!committed_) return false;
-        committed_ = false;
-        if (platform_.Replace(path_, target)) return true;
-        platform_.Delete(path_);
+        if (platform_.Replace(path_, target)) {
+            committed_ = false;
+            return true;
+        }
+        Discard();
         return false;
     }
     void Discard() {
@@ -350,7 +374,8 @@ bool RewriteAndPublish(Platform& platform, std::unique_ptr<InputFile> source, co
         auto got = source->Read(block.data(), block.size());
         if (!got) return false;  // not read to its end: the config stays as it is
         if (*got == 0) break;
-        rewriter.Feed(std::string_view(block.data(), *got), out);
+        // A line too long to hold: the config stays as it is.
+        if (!rewriter.Feed(std::string_view(block.data(), *got), out)) return false;
         if (out.size() >= BlockSize && !put()) return false;
     }
     source.reset();  // Windows replaces no file that is still open
@@ -369,10 +394,18 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     const std::string published = ConfigPath(installRoot, InstallPaths::PublishedConfigName);
     const bool configIsPublished = config == published;
 
-    // Nothing to rewrite and nothing to publish when the config cannot be read.
+    // A config that cannot be read leaves nothing to rewrite or publish, and
+    // the current.cfg of an earlier launch goes: the game is not to start
+    // with another config than the one chosen. No empty config takes its place.
     auto source = platform.OpenForReading(config);
-    if (!source) return;
+    if (!source) {
+        if (!configIsPublished) platform.Delete(published);
+        return;
+    }
 
+    // The copy's scope closes before PublishCopy runs: a copy that was not put
+    // in place is closed and removed first, since PublishCopy creates the same
+    // name again and Windows opens no file that is still held.
     bool done;
     {
         std::unique_ptr<PendingFile> publish;

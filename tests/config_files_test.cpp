@@ -65,25 +65,44 @@ TEST_F(ConfigFiles, NamesWithBlanksAmpersandsAndLettersOutsideAscii) {
 }
 
 // Where the config cannot be read there is nothing to rewrite or publish:
-// everything stays as it was and no ".new" appears.
+// the old current.cfg goes (the game is not to start with another config
+// than the one chosen), no config is made and no ".new" appears. A chosen
+// current.cfg that cannot be read stays.
 struct UnreadableCase {
     const char* name;
+    const char* configName;
     void (*make)(const InstallTree&);
+    void (*holds)(const InstallTree&);
 };
 
-TEST_F(ConfigFiles, AnUnreadableConfigChangesNothing) {
+TEST_F(ConfigFiles, AnUnreadableConfigTakesTheOldCurrentCfgAwayAndMakesNoConfig) {
     const UnreadableCase cases[] = {
-        {"missing config", [](const InstallTree&) {}},
-        {"config is a folder", [](const InstallTree& t) { t.MakeFolder("\\data\\dm.cfg"); }},
+        {"missing config", "dm.cfg", [](const InstallTree& t) { t.Write("\\data\\current.cfg", "published"); },
+         [](const InstallTree& t) {
+             EXPECT_FALSE(t.Exists("\\data\\current.cfg"));
+             EXPECT_FALSE(t.Exists("\\data\\dm.cfg"));
+         }},
+        {"config is a folder", "dm.cfg",
+         [](const InstallTree& t) {
+             t.Write("\\data\\current.cfg", "published");
+             t.Write("\\data\\dm.cfg\\inside.txt", "x");
+         },
+         [](const InstallTree& t) {
+             EXPECT_FALSE(t.Exists("\\data\\current.cfg"));
+             EXPECT_EQ(t.Read("\\data\\dm.cfg\\inside.txt"), "x");
+         }},
+        {"chosen current.cfg is a folder", "current.cfg",
+         [](const InstallTree& t) { t.Write("\\data\\current.cfg\\inside.txt", "x"); },
+         [](const InstallTree& t) { EXPECT_EQ(t.Read("\\data\\current.cfg\\inside.txt"), "x"); }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         InstallTree fresh;
-        fresh.Write("\\data\\current.cfg", "published");
         c.make(fresh);
-        EditConfig(*platform, fresh.Root(), "dm.cfg", 1);
-        EXPECT_EQ(fresh.Read("\\data\\current.cfg"), "published") << c.name;
-        EXPECT_FALSE(fresh.Exists("\\data\\dm.cfg.new")) << c.name;
-        EXPECT_FALSE(fresh.Exists("\\data\\current.cfg.tmp")) << c.name;
+        EditConfig(*platform, fresh.Root(), c.configName, 1);
+        c.holds(fresh);
+        EXPECT_FALSE(fresh.Exists(std::string("\\data\\") + c.configName + ".new"));
+        EXPECT_FALSE(fresh.Exists("\\data\\current.cfg.tmp"));
     }
 }
 

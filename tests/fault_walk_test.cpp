@@ -1,8 +1,8 @@
 // Fails every operation of a launch in turn and checks what must hold
 // whatever fails: each config holds its old or its new text in full,
-// current.cfg holds what the config holds or its own old text, no
-// temporary file is left, and the user sees only the two messages, where
-// they belong.
+// current.cfg holds what the config holds or its own old text (or is gone
+// when the config could not be opened), no temporary file is left, and the
+// user sees only the two messages, where they belong.
 #include <gtest/gtest.h>
 
 #include "core/config_files.h"
@@ -81,7 +81,9 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
             // current.cfg follows the config, rewritten or not, or stays as it was.
             EXPECT_TRUE(*published == *configText || (c.publishedBefore && *published == oldPublished));
         } else {
-            EXPECT_FALSE(c.publishedBefore);
+            // Or it is gone because the config could not be opened.
+            const bool configUnopened = failed == Operation::OpenForReading && faulty.FailedPath().ends_with(config);
+            EXPECT_TRUE(!c.publishedBefore || configUnopened);
         }
         // Without a fault in the rewrite itself, the launch ends with both in step.
         if (sawRunWithoutFault && !c.dedicated) {

@@ -1,5 +1,7 @@
 #include "window/presenter.h"
 
+#include <exception>
+
 #include "core/config_files.h"
 #include "core/install_layout.h"
 #include "core/launch.h"
@@ -45,8 +47,15 @@ void LauncherPresenter::LaunchClicked() {
     settings.demoMod = view_.IsChecked(ControlId::chkTavrixDMMod);
     settings.installRoot = members_.OmbrithDMDirectory;
 
-    // The warning has been dismissed by the time Launch returns.
-    if (Launch(platform_, settings) == LaunchOutcome::NoConfigSelected) view_.SetFocus(ControlId::cboConfig);
+    // No exception may leave a handler: it would end the launcher inside the
+    // message loop. A launch that runs out of memory stops where it was; each
+    // file it touched is whole (nothing is put in place unfinished), and the
+    // window stays for another try.
+    try {
+        // The warning has been dismissed by the time Launch returns.
+        if (Launch(platform_, settings) == LaunchOutcome::NoConfigSelected) view_.SetFocus(ControlId::cboConfig);
+    } catch (const std::exception&) {
+    }
 }
 
 void LauncherPresenter::ExitClicked() {

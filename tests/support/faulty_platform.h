@@ -1,8 +1,10 @@
 // A platform that fails its k-th operation (counting every file, folder and
 // process call, and every read, write and commit of the files it hands out)
-// and passes everything else on to another platform.
+// and passes everything else on to another platform. The operation reports
+// failure, or throws std::bad_alloc as one that runs out of memory would.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -48,11 +50,16 @@ constexpr std::string_view NameOf(Operation operation) {
     return "?";
 }
 
+enum class Fault { Reported, OutOfMemory };
+
 class FaultyPlatform : public ForwardingPlatform {
 public:
     // `failAt` counts from 1; 0 never fails.
-    FaultyPlatform(Platform& inner, int failAt) : ForwardingPlatform(inner), failAt_(failAt) {}
+    FaultyPlatform(Platform& inner, int failAt, Fault fault = Fault::Reported)
+        : ForwardingPlatform(inner), failAt_(failAt), fault_(fault) {}
 
+    // Makes the k-th operation from now the one to fail.
+    void FailAfter(int k) { failAt_ = count_ + k; }
     int Operations() const { return count_; }
     // The operation that was failed, or None.
     Operation FailedOperation() const { return failed_; }
@@ -63,6 +70,7 @@ public:
         if (++count_ != failAt_) return false;
         failed_ = operation;
         failedPath_ = path;
+        if (fault_ == Fault::OutOfMemory) throw std::bad_alloc();
         return true;
     }
 
@@ -94,6 +102,7 @@ public:
 
 private:
     int failAt_;
+    Fault fault_;
     int count_ = 0;
     Operation failed_ = Operation::None;
     std::string failedPath_;

@@ -328,7 +328,13 @@ LRESULT CALLBACK Win32View::WindowProcedure(HWND window, UINT message, WPARAM wP
         view->controls_.fill(nullptr);
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return view->Handle(message, wParam, lParam);
+    // No exception may unwind into the system's frames that called this (it
+    // would end the launcher): an event that fails is dropped, the window stays.
+    try {
+        return view->Handle(message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
 }
 
 LRESULT Win32View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
