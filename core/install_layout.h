@@ -37,11 +37,11 @@ std::string PathOf(std::string_view installRoot, std::string_view relative);
 // Install root + "\data\" + config name.
 std::string ConfigPath(std::string_view installRoot, std::string_view configName);
 
+// One playable character. Which controls show it is the window's business
+// (window/layout.h maps each row to its option and portrait).
 struct Character {
     std::int16_t number;
     std::string_view caption;
-    std::string_view optionControl;
-    std::string_view portraitControl;
     std::string_view skills;
     // Copied over InstallPaths::GenericSkins, in the same order.
     std::array<std::string_view, 3> skins;
@@ -49,11 +49,11 @@ struct Character {
 
 struct CharacterRoster {
     static constexpr std::array<Character, 3> Rows = {{
-        {0, "Arlen Tovich", "optArlen", "imgArlen", "Attack and Acro boost",
+        {0, "Arlen Tovich", "Attack and Acro boost",
          {"\\data\\skins\\m_handh_arlen.tga", "\\data\\skins\\w_sclaw_arlen.wal", "\\data\\skins\\w_glove_arlen.wal"}},
-        {1, "Selka Orrin", "optSelka", "imgSelka", "Attack and Speed boost",
+        {1, "Selka Orrin", "Attack and Speed boost",
          {"\\data\\skins\\m_handh_selka.tga", "\\data\\skins\\w_sclaw_selka.wal", "\\data\\skins\\w_glove_selka.wal"}},
-        {2, "Gorrim Baxtell", "optGorrim", "imgGorrim", "Power and Vitality boost",
+        {2, "Gorrim Baxtell", "Power and Vitality boost",
          {"\\data\\skins\\m_handh_gorrim.tga", "\\data\\skins\\w_sclaw_gorrim.wal", "\\data\\skins\\w_glove_gorrim.wal"}},
     }};
 
@@ -67,14 +67,20 @@ std::string_view PublicValue(bool publicChecked);
 // What a launch reads off the window at the moment Launch is pressed.
 struct LaunchSettings {
     std::size_t character = 0;  // CharacterRoster row whose option is on
-    std::int16_t CharacterNumber = 0;
+    // The window's behaviour and the config's character line speak of the
+    // row's CharacterNumber; it is derived from the row, never stored beside
+    // it, so the two cannot disagree.
+    std::int16_t CharacterNumber() const { return CharacterRoster::Row(character).number; }
     std::string configName;  // bare file name, empty when nothing is selected
     bool dedicated = false;
-    std::string PublicValue = std::string(zorth::PublicValue(false));
+    // The Public box. The server command carries it as the fragment
+    // PublicValue(publicChecked), the text the window's behaviour calls
+    // PublicValue; only the box is kept, so the text always matches it.
+    bool publicChecked = false;
     std::string port = "27992";
     std::string commandLine = "+set console 1";
     bool demoMod = false;
-    std::string installRoot;
+    std::string installRoot;  // the window's OmbrithDMDirectory
 };
 
 }  // namespace zorth

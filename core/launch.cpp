@@ -21,7 +21,7 @@ std::string BuildClientCommand(const LaunchSettings& settings) {
 }
 
 std::string BuildServerCommand(const LaunchSettings& settings) {
-    return PathOf(settings.installRoot, InstallPaths::ServerScript) + " " + settings.PublicValue + "+exec " +
+    return PathOf(settings.installRoot, InstallPaths::ServerScript) + " " + std::string(PublicValue(settings.publicChecked)) + "+exec " +
            settings.configName + " " + "+set port " + settings.port + " " + settings.commandLine;
 }
 
@@ -40,7 +40,7 @@ LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings) {
     // the path is handed over on its own so no blank in it can change what runs.
     bool started;
     if (!settings.dedicated) {
-        EditConfig(platform, root, settings.configName, settings.CharacterNumber);
+        EditConfig(platform, root, settings.configName, settings.CharacterNumber());
         const std::string program = PathOf(root, InstallPaths::ClientProgram);
         started = platform.StartProgram(program, BuildClientCommand(settings).substr(program.size()));
     } else {

@@ -33,7 +33,7 @@ TEST(InstallLayout, ConfigPathsUseTheDataPrefixAndTheRewriteSuffix) {
     EXPECT_EQ(ConfigPath("D:\\", "my server & co.cfg"), "D:\\\\data\\my server & co.cfg");
 }
 
-TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionControlsSkillsAndSkins) {
+TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionSkillsAndSkins) {
     ASSERT_EQ(CharacterRoster::Rows.size(), 3u);
     const char* names[] = {"arlen", "selka", "gorrim"};
     for (std::size_t row = 0; row < 3; ++row) {
@@ -51,8 +51,6 @@ TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionControlsSkillsAndSkins) {
     EXPECT_EQ(CharacterRoster::Row(0).skills, "Attack and Acro boost");
     EXPECT_EQ(CharacterRoster::Row(1).skills, "Attack and Speed boost");
     EXPECT_EQ(CharacterRoster::Row(2).skills, "Power and Vitality boost");
-    EXPECT_EQ(CharacterRoster::Row(1).optionControl, "optSelka");
-    EXPECT_EQ(CharacterRoster::Row(2).portraitControl, "imgGorrim");
 }
 
 TEST(InstallLayout, PublicValueIsFourteenCharactersEndingInABlank) {
@@ -64,10 +62,11 @@ TEST(InstallLayout, PublicValueIsFourteenCharactersEndingInABlank) {
 TEST(InstallLayout, LaunchSettingsStartFromTheWindowDefaults) {
     LaunchSettings settings;
     EXPECT_EQ(settings.character, 0u);
-    EXPECT_EQ(settings.CharacterNumber, 0);
+    EXPECT_EQ(settings.CharacterNumber(), 0);
     EXPECT_EQ(settings.configName, "");
     EXPECT_FALSE(settings.dedicated);
-    EXPECT_EQ(settings.PublicValue, "+set public 0 ");
+    EXPECT_FALSE(settings.publicChecked);
+    EXPECT_EQ(PublicValue(settings.publicChecked), "+set public 0 ");
     EXPECT_EQ(settings.port, "27992");
     EXPECT_EQ(settings.commandLine, "+set console 1");
     EXPECT_FALSE(settings.demoMod);

@@ -40,7 +40,7 @@ TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
          "C:\\Games\\X\\server_restart_manager.bat +set public 0 +exec dm.cfg +set port 27992 +set console 1"},
         {"public", With("C:\\Games\\X", [](LaunchSettings& s) {
              s.configName = "dm.cfg";
-             s.PublicValue = std::string(PublicValue(true));
+             s.publicChecked = true;
          }),
          "C:\\Games\\X\\zorthdm.exe +set console 1",
          "C:\\Games\\X\\server_restart_manager.bat +set public 1 +exec dm.cfg +set port 27992 +set console 1"},
@@ -146,7 +146,7 @@ TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
 TEST_F(LaunchSequence, ServerLaunchLeavesTheConfigsAloneAndStartsTheScript) {
     settings.dedicated = true;
     settings.demoMod = true;
-    settings.PublicValue = std::string(PublicValue(true));
+    settings.publicChecked = true;
     settings.port = "";
     settings.commandLine = "";
     EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);

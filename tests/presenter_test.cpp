@@ -66,9 +66,9 @@ TEST_F(PresenterTest, StartUpState) {
 
     presenter.Load();
 
-    EXPECT_EQ(presenter.Members().OmbrithDMDirectory, tree.Root());
-    EXPECT_EQ(presenter.Members().CharacterNumber, 0);
-    EXPECT_EQ(presenter.Members().PublicValue, "+set public 0 ");
+    EXPECT_EQ(presenter.OmbrithDMDirectory(), tree.Root());
+    EXPECT_EQ(presenter.Settings().CharacterNumber(), 0);
+    EXPECT_EQ(PublicValue(presenter.Settings().publicChecked), "+set public 0 ");
     EXPECT_EQ(view.Items(ControlId::cboConfig), files->ListFiles(tree.Root() + "\\data\\*.cfg"));
     EXPECT_EQ(view.Items(ControlId::cboConfig).size(), 2u);
     EXPECT_EQ(view.SelectedItemText(ControlId::cboConfig), "");
@@ -114,7 +114,7 @@ TEST_P(CharacterChangeTest, OptionSetsNumberPortraitAndSkills) {
     presenter.Load();
     Click(c.before);
     Click(c.option);
-    EXPECT_EQ(presenter.Members().CharacterNumber, c.number);
+    EXPECT_EQ(presenter.Settings().CharacterNumber(), c.number);
     EXPECT_EQ(VisiblePortraits(), std::vector{c.portrait});
     EXPECT_EQ(view.Caption(ControlId::lblSkills), c.skills);
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Current Config");
@@ -139,26 +139,34 @@ TEST_F(PresenterTest, DedicatedShowsThePortControlsAndHidesThemAgain) {
         {ControlId::lblPort, true}, {ControlId::txtPort, true}, {ControlId::chkPublic, true}};
     EXPECT_EQ(view.visibilityChanges, shown);
 
-    Click(ControlId::chkPublic);
+    view.UserClicks(ControlId::chkPublic);
     Click(ControlId::chkDedicatedServer);
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Current Config");
     EXPECT_FALSE(PortControlsShown());
     // Hiding the Public box keeps its state and the value that goes with it.
     EXPECT_TRUE(view.IsChecked(ControlId::chkPublic));
-    EXPECT_EQ(presenter.Members().PublicValue, "+set public 1 ");
+    EXPECT_EQ(PublicValue(presenter.Settings().publicChecked), "+set public 1 ");
 
     Click(ControlId::chkDedicatedServer);
     EXPECT_TRUE(PortControlsShown());
     EXPECT_TRUE(view.IsChecked(ControlId::chkPublic));
 }
 
+// The server command carries the PublicValue the box shows at each launch.
 TEST_F(PresenterTest, PublicValueFollowsTheBox) {
+    tree.Write("\\data\\dm.cfg", "");
     presenter.Load();
     Click(ControlId::chkDedicatedServer);
+    view.UserPicks(ControlId::cboConfig, "dm.cfg");
     const char* expected[] = {"+set public 1 ", "+set public 0 ", "+set public 1 "};
     for (const char* value : expected) {
-        Click(ControlId::chkPublic);
-        EXPECT_EQ(presenter.Members().PublicValue, value);
+        view.UserClicks(ControlId::chkPublic);
+        EXPECT_FALSE(presenter.ControlClicked(ControlId::chkPublic));
+        EXPECT_EQ(PublicValue(presenter.Settings().publicChecked), value);
+        Click(ControlId::cmdLaunch);
+        ASSERT_FALSE(platform.starts.empty());
+        const std::string& arguments = platform.starts.back().arguments;
+        EXPECT_EQ(arguments.rfind(std::string(" ") + value, 0), 0u) << arguments;
     }
 }
 
@@ -166,8 +174,8 @@ TEST_F(PresenterTest, PublicValueFollowsTheBox) {
 TEST_F(PresenterTest, ClicksWithoutAHandler) {
     presenter.Load();
     const auto before = view.visibilityChanges.size();
-    for (auto id : {ControlId::chkTavrixDMMod, ControlId::cboConfig, ControlId::txtPort, ControlId::txtCommandLine,
-                    ControlId::fraConfig, ControlId::lblSkills, ControlId::imgArlen})
+    for (auto id : {ControlId::chkTavrixDMMod, ControlId::chkPublic, ControlId::cboConfig, ControlId::txtPort,
+                    ControlId::txtCommandLine, ControlId::fraConfig, ControlId::lblSkills, ControlId::imgArlen})
         EXPECT_FALSE(presenter.ControlClicked(id)) << ControlOf(id).name;
     EXPECT_EQ(view.visibilityChanges.size(), before);
     EXPECT_TRUE(platform.messages.empty());
@@ -264,7 +272,7 @@ TEST_F(PresenterTest, ServerLaunchReadsPortPublicAndDemoMod) {
     presenter.Load();
     Click(ControlId::optSelka);
     Click(ControlId::chkDedicatedServer);
-    Click(ControlId::chkPublic);
+    view.UserClicks(ControlId::chkPublic);  // only the box changes; Launch reads it
     view.UserClicks(ControlId::chkTavrixDMMod);  // only the box changes; Launch reads it
     view.UserPicks(ControlId::cboConfig, "ctf.cfg");
     view.UserTypes(ControlId::txtPort, "");

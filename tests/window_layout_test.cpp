@@ -105,6 +105,8 @@ TEST(WindowLayout, RosterRowsMeetTheirOptionsAndPortraits) {
         EXPECT_EQ(ControlOf(options[row]).kind, ControlKind::OptionButton);
         EXPECT_EQ(ControlOf(portraits[row]).kind, ControlKind::Image);
     }
+    EXPECT_EQ(ControlOf(OptionOf(1)).name, "optSelka");
+    EXPECT_EQ(ControlOf(PortraitOf(2)).name, "imgGorrim");
 }
 
 TEST(WindowLayout, BoldControlsAndTheOneTooltip) {

@@ -23,6 +23,25 @@ constexpr bool FramesAreTopLevel() {
 }
 static_assert(FramesAreTopLevel(), "controls sit in top-level frames only");
 
+// Every option and every image of the form shows exactly one roster row, so
+// a character added to one side only fails to build.
+constexpr int RowsShownBy(ControlId id) {
+    int rows = 0;
+    for (const auto& row : RosterControls) rows += (row.option == id) + (row.portrait == id);
+    return rows;
+}
+constexpr bool RosterControlsMatchTheForm() {
+    for (const auto& row : RosterControls)
+        if (ControlOf(row.option).kind != ControlKind::OptionButton || ControlOf(row.portrait).kind != ControlKind::Image)
+            return false;
+    for (const auto& control : Controls) {
+        const bool showsARow = control.kind == ControlKind::OptionButton || control.kind == ControlKind::Image;
+        if (RowsShownBy(control.id) != (showsARow ? 1 : 0)) return false;
+    }
+    return true;
+}
+static_assert(RosterControlsMatchTheForm(), "each option and image shows exactly one roster row");
+
 }  // namespace
 
 int TwipsToPixels(int twips, int dpi) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -65,13 +66,16 @@ inline constexpr std::string_view ConfigTooltip =
 
 inline constexpr std::size_t ControlCount = 20;
 
+// An option's caption is its roster row's caption, kept in core.
+constexpr std::string_view RosterCaption(std::size_t row) { return CharacterRoster::Rows[row].caption; }
+
 // clang-format off
 inline constexpr std::array<Control, ControlCount> Controls = {{
 //   id                             name                  kind                        parent                    left  top   width height text                 tab  bold   on     tooltip
     {ControlId::fraCharacter,       "fraCharacter",       ControlKind::Frame,         std::nullopt,             240,  120,  4215, 2535, "Select Character",  1,   true,  false, {}},
-    {ControlId::optArlen,           "optArlen",           ControlKind::OptionButton,  ControlId::fraCharacter,  240,  360,  1695, 435,  "Arlen Tovich",      0,   false, true,  {}},
-    {ControlId::optSelka,           "optSelka",           ControlKind::OptionButton,  ControlId::fraCharacter,  240,  720,  1695, 435,  "Selka Orrin",       10,  false, false, {}},
-    {ControlId::optGorrim,          "optGorrim",          ControlKind::OptionButton,  ControlId::fraCharacter,  240,  1080, 1935, 435,  "Gorrim Baxtell",    11,  false, false, {}},
+    {ControlId::optArlen,           "optArlen",           ControlKind::OptionButton,  ControlId::fraCharacter,  240,  360,  1695, 435,  RosterCaption(0),    0,   false, true,  {}},
+    {ControlId::optSelka,           "optSelka",           ControlKind::OptionButton,  ControlId::fraCharacter,  240,  720,  1695, 435,  RosterCaption(1),    10,  false, false, {}},
+    {ControlId::optGorrim,          "optGorrim",          ControlKind::OptionButton,  ControlId::fraCharacter,  240,  1080, 1935, 435,  RosterCaption(2),    11,  false, false, {}},
     {ControlId::lblSkillsHeading,   "lblSkillsHeading",   ControlKind::Label,         ControlId::fraCharacter,  240,  1800, 2055, 255,  "Skills:",           13,  true,  false, {}},
     {ControlId::lblSkills,          "lblSkills",          ControlKind::Label,         ControlId::fraCharacter,  240,  2040, 2055, 375,  "",                  14,  false, false, {}},
     {ControlId::imgArlen,           "imgArlen",           ControlKind::Image,         ControlId::fraCharacter,  2685, 240,  1035, 2220, "",                  std::nullopt, false, false, {}},
@@ -103,10 +107,25 @@ constexpr std::optional<ControlId> ControlNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// The option and portrait of a CharacterRoster row, found by the names the
-// roster gives, so the roster and the form cannot drift apart.
-constexpr ControlId OptionOf(std::size_t row) { return *ControlNamed(CharacterRoster::Rows[row].optionControl); }
-constexpr ControlId PortraitOf(std::size_t row) { return *ControlNamed(CharacterRoster::Rows[row].portraitControl); }
+// Which controls show a CharacterRoster row: its option and its portrait.
+struct CharacterControls {
+    ControlId option;
+    ControlId portrait;
+};
+
+// One entry per roster row, in roster order. The roster's data (number,
+// caption, skills, skins) stays in core; this is the window's only per-row
+// table, and layout.cpp checks it against the control table.
+inline constexpr CharacterControls RosterControls[] = {
+    {ControlId::optArlen, ControlId::imgArlen},
+    {ControlId::optSelka, ControlId::imgSelka},
+    {ControlId::optGorrim, ControlId::imgGorrim},
+};
+static_assert(std::size(RosterControls) == CharacterRoster::Rows.size(),
+              "each CharacterRoster row needs its option and portrait");
+
+constexpr ControlId OptionOf(std::size_t row) { return RosterControls[row].option; }
+constexpr ControlId PortraitOf(std::size_t row) { return RosterControls[row].portrait; }
 
 struct WindowDefinition {
     std::string_view name;

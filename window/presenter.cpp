@@ -10,17 +10,16 @@
 namespace zorth {
 
 void LauncherPresenter::Load() {
-    members_.OmbrithDMDirectory = platform_.CurrentDirectory();
+    installRoot_ = platform_.CurrentDirectory();
     PopulateConfigCombo();
     CharacterChange(0);
     DedicatedToggle(view_.IsChecked(ControlId::chkDedicatedServer));
-    PublicValueUpdate(view_.IsChecked(ControlId::chkPublic));
     // Removes the generic skins an earlier launch left for the game.
-    ClearCharacterSkins(platform_, members_.OmbrithDMDirectory);
+    ClearCharacterSkins(platform_, installRoot_);
 }
 
 void LauncherPresenter::Unload() {
-    ClearCharacterSkins(platform_, members_.OmbrithDMDirectory);
+    ClearCharacterSkins(platform_, installRoot_);
 }
 
 void LauncherPresenter::CharacterClicked(std::size_t row) {
@@ -31,22 +30,21 @@ void LauncherPresenter::DedicatedServerClicked() {
     DedicatedToggle(view_.IsChecked(ControlId::chkDedicatedServer));
 }
 
-void LauncherPresenter::PublicClicked() {
-    PublicValueUpdate(view_.IsChecked(ControlId::chkPublic));
-}
-
-void LauncherPresenter::LaunchClicked() {
+LaunchSettings LauncherPresenter::Settings() const {
     LaunchSettings settings;
     settings.character = CharacterRowOn();
-    settings.CharacterNumber = members_.CharacterNumber;
     settings.configName = view_.SelectedItemText(ControlId::cboConfig);
     settings.dedicated = view_.IsChecked(ControlId::chkDedicatedServer);
-    settings.PublicValue = members_.PublicValue;
+    settings.publicChecked = view_.IsChecked(ControlId::chkPublic);
     settings.port = view_.Text(ControlId::txtPort);
     settings.commandLine = view_.Text(ControlId::txtCommandLine);
     settings.demoMod = view_.IsChecked(ControlId::chkTavrixDMMod);
-    settings.installRoot = members_.OmbrithDMDirectory;
+    settings.installRoot = installRoot_;
+    return settings;
+}
 
+void LauncherPresenter::LaunchClicked() {
+    const LaunchSettings settings = Settings();
     // No exception may leave a handler: it would end the launcher inside the
     // message loop. A launch that runs out of memory stops where it was; each
     // file it touched is whole (nothing is put in place unfinished), and the
@@ -63,7 +61,7 @@ void LauncherPresenter::ExitClicked() {
 }
 
 void LauncherPresenter::HelpChosen() {
-    const auto page = PathOf(members_.OmbrithDMDirectory, InstallPaths::HelpPage);
+    const auto page = PathOf(installRoot_, InstallPaths::HelpPage);
     // A help page that cannot be shown is no reason to stop: say so and go on.
     if (!platform_.ShowPage(page))
         platform_.ShowMessage(std::string(HelpFailedText) + page, MessageIcon::Error, std::string(HelpTitle));
@@ -74,18 +72,15 @@ void LauncherPresenter::AboutChosen() {
 }
 
 bool LauncherPresenter::ControlClicked(ControlId id) {
-    switch (id) {
-        case ControlId::optArlen:
-        case ControlId::optSelka:
-        case ControlId::optGorrim:
-            for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
-                if (OptionOf(row) == id) CharacterClicked(row);
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row) {
+        if (OptionOf(row) == id) {
+            CharacterClicked(row);
             return true;
+        }
+    }
+    switch (id) {
         case ControlId::chkDedicatedServer:
             DedicatedServerClicked();
-            return true;
-        case ControlId::chkPublic:
-            PublicClicked();
             return true;
         case ControlId::cmdLaunch:
             LaunchClicked();
@@ -110,13 +105,12 @@ void LauncherPresenter::MenuChosen(MenuCommand command) {
 }
 
 void LauncherPresenter::PopulateConfigCombo() {
-    for (const auto& name : ListConfigFiles(platform_, members_.OmbrithDMDirectory))
+    for (const auto& name : ListConfigFiles(platform_, installRoot_))
         view_.AddItem(ControlId::cboConfig, name);
 }
 
 void LauncherPresenter::CharacterChange(std::size_t row) {
     const auto& character = CharacterRoster::Rows.at(row);
-    members_.CharacterNumber = character.number;
     for (std::size_t portrait = 0; portrait < CharacterRoster::Rows.size(); ++portrait)
         view_.SetVisible(PortraitOf(portrait), portrait == row);
     view_.SetText(ControlId::lblSkills, character.skills);
@@ -127,16 +121,12 @@ void LauncherPresenter::DedicatedToggle(bool dedicated) {
     for (auto id : {ControlId::lblPort, ControlId::txtPort, ControlId::chkPublic}) view_.SetVisible(id, dedicated);
 }
 
-void LauncherPresenter::PublicValueUpdate(bool publicChecked) {
-    members_.PublicValue = std::string(PublicValue(publicChecked));
-}
-
 std::size_t LauncherPresenter::CharacterRowOn() const {
     for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
         if (view_.IsChecked(OptionOf(row))) return row;
-    // One option is always on; should a view ever report none, the row of
-    // the last character change is the truthful answer.
-    return static_cast<std::size_t>(members_.CharacterNumber);
+    // One option is always on; should a view ever report none, the row
+    // that starts on is the window's own default.
+    return 0;
 }
 
 }  // namespace zorth

@@ -28,18 +28,19 @@ inline constexpr std::string_view HelpFailedText = "Could not open the help page
 
 class LauncherPresenter {
 public:
-    // The window's own values, kept in step with its controls by the handlers.
-    struct FormMembers {
-        std::string OmbrithDMDirectory;  // the install root, set once at load
-        std::int16_t CharacterNumber = 0;
-        std::string PublicValue;
-    };
-
     LauncherPresenter(View& view, Platform& platform) : view_(view), platform_(platform) {}
     LauncherPresenter(const LauncherPresenter&) = delete;
     LauncherPresenter& operator=(const LauncherPresenter&) = delete;
 
-    const FormMembers& Members() const { return members_; }
+    // The install root, read once at load: the one value the window keeps
+    // itself. The window's behaviour calls it OmbrithDMDirectory; the core and
+    // LaunchSettings call it the install root.
+    const std::string& OmbrithDMDirectory() const { return installRoot_; }
+
+    // What Launch reads off the window at this moment. The window's
+    // CharacterNumber and PublicValue are not kept beside the controls that
+    // hold them: they come from the option that is on and the Public box.
+    LaunchSettings Settings() const;
 
     // Window load: the start-up sequence.
     void Load();
@@ -49,7 +50,6 @@ public:
     // A click on the option of CharacterRoster row `row`.
     void CharacterClicked(std::size_t row);
     void DedicatedServerClicked();
-    void PublicClicked();
     // Ends the process after a successful start; otherwise returns with the
     // window still open.
     void LaunchClicked();
@@ -58,7 +58,8 @@ public:
     void AboutChosen();
 
     // Routes a click to its handler; false for controls whose clicks only
-    // change their own value (text boxes, the config list, the demo mod box).
+    // change their own value (text boxes, the config list, the demo mod box,
+    // the Public box, whose PublicValue Launch reads off the box itself).
     bool ControlClicked(ControlId id);
     void MenuChosen(MenuCommand command);
 
@@ -66,12 +67,11 @@ private:
     void PopulateConfigCombo();
     void CharacterChange(std::size_t row);
     void DedicatedToggle(bool dedicated);
-    void PublicValueUpdate(bool publicChecked);
     std::size_t CharacterRowOn() const;
 
     View& view_;
     Platform& platform_;
-    FormMembers members_;
+    std::string installRoot_;
 };
 
 }  // namespace zorth

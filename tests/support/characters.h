@@ -14,10 +14,10 @@ inline const std::string S0 = "set character \"0\"";
 inline const std::string S1 = "set character \"1\"";
 inline const std::string S2 = "set character \"2\"";
 
-// Chooses the roster row's character, as its option on the window does.
+// Chooses the roster row's character, as its option on the window does;
+// its CharacterNumber follows from the row.
 inline void ChooseCharacter(LaunchSettings& settings, std::size_t row) {
     settings.character = row;
-    settings.CharacterNumber = CharacterRoster::Row(row).number;
 }
 
 }  // namespace zorth::test
