@@ -343,6 +343,25 @@ expect_config_rewritten() {
   expect_eq "no .new file is left" "" "$left"
 }
 
+# What the game found in the data folder the moment it started (its stand-in
+# keeps copies in launched_data): the launch's order, not only its end state.
+expect_data_at_game_start() {
+  local row=$1 expected=$2 paks=$3 seen="$install/launched_data" skin stem problems=()
+  expect_same_file "the game started with current.cfg already published" "$expected" "$seen/current.cfg"
+  for skin in "${generic_skins[@]}"; do
+    stem=${skin%.*}
+    cmp -s "$install/data/skins/${stem}_${skin_owner[row]}.${skin##*.}" "$seen/$skin" ||
+      problems+=("data\\skins\\$skin was not ${skin_owner[row]}'s")
+  done
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "the game started with ${skin_owner[row]}'s skins in place"
+  else
+    fail "the game started with ${skin_owner[row]}'s skins in place" "${problems[@]}"
+  fi
+  expect_eq "the game started with the pak already renamed" "$paks" \
+    "$(record_field 'pak files' "$install/$launch_record")"
+}
+
 # Sets the config's character lines to BEFORE and writes what they must be
 # after a client launch for ROW to expected.cfg in the scenario folder.
 prepare_config() {
@@ -367,6 +386,8 @@ client_launch() {
   drive click "${id[cmdLaunch]}"
   expect_launch_ended
   expect_client_record "$command"
+  expect_data_at_game_start "$row" "$scenario_dir/expected.cfg" \
+    "$([ "$mod" = 1 ] && echo pak5.pak || echo unused_pak5.pak)"
   expect_skins_of "$row"
   expect_config_rewritten "$config" "$scenario_dir/expected.cfg"
   expect_pak "the mod pak is $([ "$mod" = 1 ] && echo active || echo parked)" \

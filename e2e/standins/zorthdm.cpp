@@ -2,6 +2,9 @@
 // Wine: records the command line it received, its working folder and the show
 // state it was started with in launched.txt (UTF-8, in the working folder) and
 // shows them, unless ZORTH_STANDIN_QUIET is set (tests run it unattended).
+// It also records what the data folder holds the moment it starts (which pak
+// names exist; copies of current.cfg and the generic skins in launched_data),
+// so a test sees that the launch prepared everything before it started the game.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +25,25 @@ std::wstring CurrentFolder() {
     return folder;
 }
 
+// Copies what the game reads at its start to launched_data next to the
+// program; returns the pak names present, "none" when neither is.
+std::string RecordDataFolder() {
+    const std::wstring data = zorth::standin::NextToProgram(L"data\\");
+    const std::wstring seen = zorth::standin::NextToProgram(L"launched_data\\");
+    CreateDirectoryW(seen.c_str(), nullptr);
+    for (const wchar_t* name : {L"current.cfg", L"skins\\m_handh.tga", L"skins\\w_sclaw.wal", L"skins\\w_glove.wal"}) {
+        const std::wstring file = name;
+        const std::wstring copy = seen + file.substr(file.find_last_of(L'\\') + 1);
+        DeleteFileW(copy.c_str());  // what an earlier start saw
+        CopyFileW((data + file).c_str(), copy.c_str(), FALSE);
+    }
+    std::string paks;
+    for (const wchar_t* name : {L"pak5.pak", L"unused_pak5.pak"})
+        if (GetFileAttributesW((data + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+            paks += (paks.empty() ? "" : " ") + zorth::Narrow(name);
+    return paks.empty() ? "none" : paks;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -29,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring folder = CurrentFolder();
     const std::string record = "program=zorthdm.exe\r\ncommand line=" + zorth::Narrow(commandLine) +
                                "\r\nworking folder=" + zorth::Narrow(folder) +
-                               "\r\nshow state=" + zorth::standin::StartShowState() + "\r\n";
+                               "\r\nshow state=" + zorth::standin::StartShowState() +
+                               "\r\npak files=" + RecordDataFolder() + "\r\n";
     const bool recorded = zorth::standin::Append(L"launched.txt", record);
     if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
         const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +
