@@ -346,11 +346,11 @@ expect_config_rewritten() {
 # What the game found in the data folder the moment it started (its stand-in
 # keeps copies in launched_data): the launch's order, not only its end state.
 expect_data_at_game_start() {
-  local row=$1 expected=$2 paks=$3 seen="$install/launched_data" skin stem problems=()
-  expect_same_file "the game started with current.cfg already published" "$expected" "$seen/current.cfg"
+  local row=$1 expected=$2 paks=$3 snapshot="$install/launched_data" skin stem problems=()
+  expect_same_file "the game started with current.cfg already published" "$expected" "$snapshot/current.cfg"
   for skin in "${generic_skins[@]}"; do
     stem=${skin%.*}
-    cmp -s "$install/data/skins/${stem}_${skin_owner[row]}.${skin##*.}" "$seen/$skin" ||
+    cmp -s "$install/data/skins/${stem}_${skin_owner[row]}.${skin##*.}" "$snapshot/$skin" ||
       problems+=("data\\skins\\$skin was not ${skin_owner[row]}'s")
   done
   if [ ${#problems[@]} -eq 0 ]; then
