@@ -155,6 +155,34 @@ check_layout() {
   else
     fail "screenshot saved" "import wrote nothing"
   fi
+  check_portraits "$dpi"
+}
+
+# Each character's portrait as the window shows it, against the drawn area the
+# picture script reports for the portrait's 100 % drawing: at 96 DPI exactly
+# that, at any other DPI that size times DPI/96 within a pixel (drawn for the
+# DPI, not cut off, not shown at another scale).
+check_portraits() {
+  local dpi=$1 row name option image left top right bottom shown x y w h
+  local pictures="$E2E_BUILD/app/pictures/pictures.txt"
+  for row in arlen:optArlen:imgArlen selka:optSelka:imgSelka gorrim:optGorrim:imgGorrim; do
+    IFS=: read -r name option image <<<"$row"
+    drive click "${id[$option]}"
+    # Painted a moment after it is shown.
+    sleep 0.5
+    read -r _ _ _ _ left top right bottom <<<"$(grep "^$name 100 " "$pictures")"
+    shown=$(drive drawn "${id[$image]}")
+    read -r x y w h <<<"$shown"
+    if [ "$dpi" -eq 96 ]; then
+      expect_eq "$image shows its portrait at its natural size" "$left $top $((right - left)) $((bottom - top))" "$shown"
+    elif near_pixel "$(((right - left) * 15))" "${w:-0}" "$dpi" && near_pixel "$(((bottom - top) * 15))" "${h:-0}" "$dpi"; then
+      pass "$image shows its portrait at $dpi/96 of its natural size (${w}x$h for $((right - left))x$((bottom - top)))"
+    else
+      fail "$image shows its portrait at $dpi/96 of its natural size" \
+        "$((right - left))x$((bottom - top)) at 96 DPI, but ${w:-?}x${h:-?} shown at $dpi DPI"
+    fi
+  done
+  screenshot "portraits-${dpi}dpi"
 }
 
 scenario_layout_96dpi() {

@@ -17,6 +17,9 @@
 //   driver pick ID TEXT        picks the list entry with exactly that text
 //   driver menu KEY            chooses the menu bar item with that access key
 //   driver point ID            screen coordinates of the middle of a control
+//   driver drawn ID            the area of a control that differs from its top-left
+//                              pixel, as shown on screen: LEFT TOP WIDTH HEIGHT in
+//                              the control (a picture's visible part)
 //   driver closebox            screen coordinates of the window's close box
 //   driver close               closes the window as the close box does (WM_CLOSE)
 //   driver message SECONDS     waits for the launcher's message box; its title,
@@ -356,6 +359,30 @@ Pixels DrawnIcon(const wchar_t* icon, COLORREF background, int width, int height
     return canvas.Read();
 }
 
+int Drawn(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return 1;
+    const Pixels shown = ReadPixels(zorth::ScopedWindowDc(nullptr).Get(), rect.left, rect.top, width, height);
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (shown[static_cast<std::size_t>(y * width + x)] != shown.front()) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (right == 0) {
+        std::fputs("nothing is drawn in the control\n", stderr);
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", left, top, right - left, bottom - top);
+    return 0;
+}
+
 long Difference(const Pixels& a, const Pixels& b) {
     long sum = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
@@ -521,7 +548,7 @@ int BrowserClose(double seconds) {
 
 int Usage() {
     std::fputs("usage: driver (wait|gone SECONDS | window | focus [FROM SECONDS] | close | click ID | type ID TEXT | items ID |\n"
-               "              pick ID TEXT | menu KEY | point ID | closebox | message SECONDS | ok SECONDS |\n"
+               "              pick ID TEXT | menu KEY | point ID | drawn ID | closebox | message SECONDS | ok SECONDS |\n"
                "              tooltip SECONDS | listing PATTERN | browser SECONDS | browser-close SECONDS)\n",
                stderr);
     return 2;
@@ -583,6 +610,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"items") return Items(control);
     if (command == L"point") return Point(control);
+    if (command == L"drawn") return Drawn(control);
     if (command == L"type" && argument(3))
         return Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument(3))) ? 0 : 1;
     if (command == L"pick" && argument(3)) return Pick(launcher, control, argument(3));

@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
-"""Draws the launcher's pictures: the program icon and the three character
-portraits, as simple stylised figures. Standard library only.
+"""Draws the launcher's pictures: the program icon and the character
+portraits, as simple stylised figures, each anti-aliased at every size it is
+shown at. Standard library only.
 
     make_pictures.py OUTPUT_FOLDER
 
-writes launcher.ico, portrait_arlen.bmp, portrait_selka.bmp and
-portrait_gorrim.bmp. Portraits are 32-bit bottom-up BMPs with straight
-(not premultiplied) alpha; the window premultiplies them when it loads them.
-The output is the same on every run.
+writes into OUTPUT_FOLDER:
+  launcher.ico                 the icon at every size Windows asks for (the
+                               256 pixel one PNG-compressed, as Windows expects)
+  portrait_NAME_PERCENT.pixels each portrait at each scale of resource_ids.h
+  portraits.rc                 the resource script's lines for those
+  pictures.txt                 each portrait's size and drawn area per scale,
+                               for the tests that look at the window
+
+A .pixels file is run-length coded rows of 32-bit pixels with straight
+(not premultiplied) alpha; the window decodes and premultiplies it. Which
+portraits exist, their resource ids and the scales come from resource_ids.h.
+The output is the same on every run: no time, no random value.
 """
 
 import math
 import os
+import re
 import struct
 import sys
+import zlib
 
 SAMPLES = 4  # per pixel edge: 16 samples give smooth edges
 
@@ -110,17 +121,19 @@ class Figure:
                 return self.ink
         return None
 
-    def render(self):
-        """Rows top to bottom of (r, g, b, a) with straight alpha."""
+    def render(self, percent=100):
+        """Rows top to bottom of (r, g, b, a) with straight alpha, drawn at
+        `percent` of the figure's own size (in whole pixels, halves up)."""
         rows = []
         n = SAMPLES
-        for py in range(self.height):
+        scale = percent / 100
+        for py in range(scaled(self.height, percent)):
             row = []
-            for px in range(self.width):
+            for px in range(scaled(self.width, percent)):
                 r = g = b = hits = 0
                 for sy in range(n):
                     for sx in range(n):
-                        c = self.colour_at(px + (sx + 0.5) / n, py + (sy + 0.5) / n)
+                        c = self.colour_at((px + (sx + 0.5) / n) / scale, (py + (sy + 0.5) / n) / scale)
                         if c:
                             r, g, b, hits = r + c[0], g + c[1], b + c[2], hits + 1
                 if hits:
@@ -129,6 +142,11 @@ class Figure:
                     row.append((0, 0, 0, 0))
             rows.append(row)
         return rows
+
+
+def scaled(length, percent):
+    """`length` pixels at `percent`, halves rounded up, as the window rounds."""
+    return (length * percent * 2 + 100) // 200
 
 
 SKIN = "#f2c9a0"
@@ -209,24 +227,62 @@ def icon(size):
     return f
 
 
-def bmp_bytes(rows):
-    """A 32-bit BI_RGB BMP file, bottom-up, alpha in the fourth byte."""
-    height, width = len(rows), len(rows[0])
-    pixels = bytearray()
-    for row in reversed(rows):
-        for r, g, b, a in row:
-            pixels += bytes((b, g, r, a))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, len(pixels), 3780, 3780, 0, 0)
-    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
-    return header + info + pixels
+def pixels_bytes(rows, natural_width, natural_height):
+    """The .pixels format: four little-endian 16-bit numbers (width, height,
+    and the portrait's width and height at 100 %), then the pixels top to
+    bottom as runs. A run starts with one byte: below 128, that many plus one
+    pixels follow; from 128 on, one pixel follows, repeated (byte - 127)
+    times. A pixel is four bytes: blue, green, red, alpha."""
+    pixels = [bytes((b, g, r, a)) for row in rows for r, g, b, a in row]
+    out = bytearray(struct.pack("<HHHH", len(rows[0]), len(rows), natural_width, natural_height))
+    i = 0
+    while i < len(pixels):
+        same = 1
+        while i + same < len(pixels) and same < 128 and pixels[i + same] == pixels[i]:
+            same += 1
+        if same >= 2:
+            out += bytes((127 + same,)) + pixels[i]
+            i += same
+            continue
+        # Different pixels up to the next pair of equal ones.
+        end = i + 1
+        while end < len(pixels) and end - i < 128 and not (end + 1 < len(pixels) and pixels[end] == pixels[end + 1]):
+            end += 1
+        out += bytes((end - i - 1,)) + b"".join(pixels[i:end])
+        i = end
+    return bytes(out)
+
+
+def drawn_area(rows):
+    """The smallest box holding every pixel that is not fully transparent:
+    left, top, right, bottom (exclusive)."""
+    xs = [x for row in rows for x, p in enumerate(row) if p[3]]
+    ys = [y for y, row in enumerate(rows) if any(p[3] for p in row)]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def png_bytes(rows):
+    """A PNG of 8-bit RGBA, without any chunk that could vary between runs."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def ico_bytes(images):
-    """An icon file of 32-bit entries, each with its AND mask."""
+    """An icon file of 32-bit entries, each with its AND mask; from 256
+    pixels on a PNG instead, which is what Windows reads at that size."""
     entries, blobs = [], []
     offset = 6 + 16 * len(images)
     for rows in images:
         size = len(rows)
+        if size >= 256:
+            blob = png_bytes(rows)
+            entries.append(struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(blob), offset))
+            blobs.append(blob)
+            offset += len(blob)
+            continue
         xor = bytearray()
         mask = bytearray()
         stride = ((size + 31) // 32) * 4
@@ -250,14 +306,48 @@ def write(path, data):
         out.write(data)
 
 
+# The figure of each portrait named in resource_ids.h.
+DRAWINGS = {"ARLEN": arlen, "SELKA": selka, "GORRIM": gorrim}
+
+ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
+def resource_ids():
+    """Portraits (name, resource id) in id order and the scales, as
+    resource_ids.h gives them to the window and the resource script."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "resource_ids.h")) as header:
+        text = header.read()
+    portraits = sorted(((int(number), name) for name, number in
+                        re.findall(r"^#define ZORTH_IDB_PORTRAIT_(\w+) (\d+)$", text, re.M)))
+    percents = [int(p) for p in re.search(r"^#define ZORTH_PORTRAIT_PERCENTS (.+)$", text, re.M).group(1).split(",")]
+    names = [name for _, name in portraits]
+    if sorted(names) != sorted(DRAWINGS):
+        sys.exit("resource_ids.h names the portraits %s, but the drawings are %s" % (names, sorted(DRAWINGS)))
+    ids = [number for number, _ in portraits]
+    if any(later - earlier < len(percents) for earlier, later in zip(ids, ids[1:])):
+        sys.exit("resource_ids.h: portrait ids must leave room for one resource per scale")
+    return [(name, number) for number, name in portraits], percents
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, figure in (("arlen", arlen()), ("selka", selka()), ("gorrim", gorrim())):
-        write(os.path.join(folder, "portrait_%s.bmp" % name), bmp_bytes(figure.render()))
-    write(os.path.join(folder, "launcher.ico"), ico_bytes([icon(n).render() for n in (16, 20, 24, 32, 48, 64)]))
+    portraits, percents = resource_ids()
+    script = ["// Generated by make_pictures.py: each portrait at each scale."]
+    listing = ["# portrait percent width height drawn-left drawn-top drawn-right drawn-bottom"]
+    for name, number in portraits:
+        figure = DRAWINGS[name]()
+        for index, percent in enumerate(percents):
+            rows = figure.render(percent)
+            file = "portrait_%s_%d.pixels" % (name.lower(), percent)
+            write(os.path.join(folder, file), pixels_bytes(rows, figure.width, figure.height))
+            script.append('%d RCDATA "%s"' % (number + index, file))
+            listing.append("%s %d %d %d %d %d %d %d" % ((name.lower(), percent, len(rows[0]), len(rows)) + drawn_area(rows)))
+    write(os.path.join(folder, "portraits.rc"), ("\n".join(script) + "\n").encode())
+    write(os.path.join(folder, "pictures.txt"), ("\n".join(listing) + "\n").encode())
+    write(os.path.join(folder, "launcher.ico"), ico_bytes([icon(n).render() for n in ICON_SIZES]))
 
 
 if __name__ == "__main__":

@@ -3,9 +3,12 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "platform/win32/late_bound.h"
 #include "platform/win32/utf.h"
+#include "window/portrait_pictures.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
 
@@ -19,8 +22,11 @@ constexpr UINT DefaultDpi = 96;
 // How many entries the config list shows when it drops down.
 constexpr int DroppedRows = 8;
 
-constexpr std::array<int, CharacterRoster::Rows.size()> PortraitResources = {
-    ZORTH_IDB_PORTRAIT_ARLEN, ZORTH_IDB_PORTRAIT_SELKA, ZORTH_IDB_PORTRAIT_GORRIM};
+// Each roster row's portrait, in roster order: the resource of its drawing
+// at the first of PortraitPercents; the drawings at the others follow it.
+constexpr std::array PortraitResources = {ZORTH_IDB_PORTRAIT_ARLEN, ZORTH_IDB_PORTRAIT_SELKA,
+                                          ZORTH_IDB_PORTRAIT_GORRIM};
+static_assert(PortraitResources.size() == CharacterRoster::Rows.size(), "one portrait for each roster row");
 
 HMODULE User32() {
     return GetModuleHandleW(L"user32.dll");
@@ -134,23 +140,27 @@ bool IsClickable(ControlKind kind) {
     return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::CommandButton;
 }
 
-// Windows draws 32-bit pictures with AlphaBlend only when the colours are
-// already multiplied by their alpha.
-void PremultiplyAlpha(HBITMAP bitmap) {
-    DIBSECTION section{};
-    if (GetObjectW(bitmap, sizeof section, &section) != sizeof section || section.dsBm.bmBitsPixel != 32 ||
-        !section.dsBm.bmBits)
-        return;
-    GdiFlush();
-    auto* pixel = static_cast<std::uint8_t*>(section.dsBm.bmBits);
-    const std::size_t count = static_cast<std::size_t>(section.dsBm.bmWidth) *
-                              static_cast<std::size_t>(section.dsBm.bmHeight < 0 ? -section.dsBm.bmHeight
-                                                                                   : section.dsBm.bmHeight);
-    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
-        const unsigned alpha = pixel[3];
-        for (int channel = 0; channel < 3; ++channel)
-            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * alpha + 127) / 255);
-    }
+// A resource of the program's own, which stays loaded as long as it runs.
+std::span<const std::uint8_t> ResourceBytes(HINSTANCE instance, int id) {
+    const HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
+    const HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return {};
+    return {static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, found)};
+}
+
+ScopedBitmap BitmapOf(const Picture& picture) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (bitmap && bits) std::memcpy(bits, picture.bgra.data(), picture.bgra.size());
+    return bitmap;
 }
 
 ScopedFont CreateWindowFont(UINT dpi, bool bold) {
@@ -204,7 +214,6 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     if (!window_) return false;
     // The window destroys its menu from now on.
     menu.Release();
-    LoadPortraits();
     if (!CreateControls()) return false;
     ApplyDpi(WindowDpi(window_), nullptr);
     return true;
@@ -254,22 +263,22 @@ void Win32View::CreateTooltip() {
     }
 }
 
-void Win32View::LoadPortraits() {
+// The drawing made for the DPI, or the next larger one made smaller: never
+// a picture stretched larger than it was drawn (up to the largest drawing).
+void Win32View::LoadPortraits(UINT dpi) {
+    const auto drawing = static_cast<int>(PortraitDrawingFor(static_cast<int>(dpi)));
     for (std::size_t row = 0; row < portraits_.size(); ++row) {
-        const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(PortraitResources[row]),
-                                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-        if (!bitmap) continue;
-        PremultiplyAlpha(bitmap);
-        portraits_[row].Reset(bitmap);
+        const auto decoded = DecodePortrait(ResourceBytes(instance_, PortraitResources[row] + drawing));
+        portraits_[row] = decoded ? BitmapOf(PortraitForDpi(*decoded, static_cast<int>(dpi))) : ScopedBitmap();
     }
 }
 
 void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
-    dpi_ = dpi;
     // Fonts first: a drop-down list's heights follow its font.
     ApplyFonts(dpi);
     PlaceWindow(dpi, suggested);
     PlaceControls(dpi);
+    LoadPortraits(dpi);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -402,12 +411,10 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
         const ScopedSelection selected(source.Get(), portraits_[row].Get());
         if (!selected) return;
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        // Natural size at 96 DPI, scaled with the window's DPI.
-        const int dpi = static_cast<int>(dpi_);
+        // Already at its size for the window's DPI: drawn pixel for pixel.
         // gdi32's own AlphaBlend: one DLL fewer to load at start-up than msimg32's.
-        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, MulDiv(picture.bmWidth, dpi, DefaultDpi),
-                      MulDiv(picture.bmHeight, dpi, DefaultDpi), source.Get(), 0, 0, picture.bmWidth,
-                      picture.bmHeight, blend);
+        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, picture.bmWidth, picture.bmHeight, source.Get(),
+                      0, 0, picture.bmWidth, picture.bmHeight, blend);
     }
 }
 

@@ -56,7 +56,7 @@ private:
 
     bool CreateControls();
     void CreateTooltip();
-    void LoadPortraits();
+    void LoadPortraits(UINT dpi);
     // Everything that depends on the DPI; `suggested` is where Windows wants
     // the window after a DPI change, none at creation (then it is centred).
     void ApplyDpi(UINT dpi, const RECT* suggested);
@@ -83,7 +83,6 @@ private:
     std::array<ScopedBitmap, CharacterRoster::Rows.size()> portraits_;
     ScopedFont regularFont_;
     ScopedFont boldFont_;
-    UINT dpi_ = 96;
     HWND savedFocus_ = nullptr;
     bool unloaded_ = false;
 };
