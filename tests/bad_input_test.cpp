@@ -456,6 +456,7 @@ TEST_P(BadInput, NothingIsLostAndOnlyTheRightMessagesAppear) {
 
 std::string CaseName(const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Installs, BadInput, testing::Values(
     BadInputCase{.name = "ConfigIsAFolder",
                  .configBefore = std::nullopt,
@@ -515,7 +516,9 @@ INSTANTIATE_TEST_SUITE_P(Installs, BadInput, testing::Values(
                  .publishedAfter = std::nullopt,
                  .outcome = LaunchOutcome::NoConfigSelected}),
     CaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(ConfigTexts, BadInput, testing::Values(
     BadInputCase{.name = "EmptyConfigStaysEmpty", .configBefore = "", .configAfter = "", .publishedAfter = ""},
     BadInputCase{.name = "NoFinalLineBreak",
@@ -535,7 +538,9 @@ INSTANTIATE_TEST_SUITE_P(ConfigTexts, BadInput, testing::Values(
                  .configAfter = std::string("\0x\0", 3) + S2 + std::string("\0\xff\x80\r\n", 5),
                  .publishedAfter = std::string("\0x\0", 3) + S2 + std::string("\0\xff\x80\r\n", 5)}),
     CaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(FailingDisks, BadInput, testing::Values(
     BadInputCase{.name = "SimulatedFullDiskNothingFits",
                  .medium = Medium::SmallDisk,
@@ -594,6 +599,7 @@ INSTANTIATE_TEST_SUITE_P(FailingDisks, BadInput, testing::Values(
 #endif
     ),
     CaseName);
+// clang-format on
 
 }  // namespace
 }  // namespace zorth

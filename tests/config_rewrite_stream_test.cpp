@@ -45,6 +45,7 @@ TEST_P(LongLine, GivesTheSameTextForEveryBlockSize) {
 
 std::string CaseName(const testing::TestParamInfo<LongLineCase>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, LongLine, testing::Values(
     LongLineCase{"NoSearchTextPassesThrough", Filler + Filler + "\r\n", 2, Filler + Filler + "\r\n"},
     LongLineCase{"S0ReplacedThroughout", S0 + Filler + S0 + Filler + S0 + "\r\n", 1,
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongLine, testing::Values(
                  Filler + "set character \"\r\n0\" " + S1 + "\r\n"},
     LongLineCase{"AdjacentS0sAfterLongText", Filler + S0 + S0 + S1, 2, Filler + S2 + S2 + S1 + "\r\n"}),
     CaseName);
+// clang-format on
 
 // The point of streaming a long line: its settled part leaves before it ends.
 TEST(LongLineStream, WritesALongLineOutOnceItsS0HasBeenSeen) {

@@ -26,6 +26,7 @@ TEST_P(Rewrite, GivesTheExpectedText) {
 
 std::string CaseName(const testing::TestParamInfo<RewriteCase>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(SearchTexts, Rewrite, testing::Values(
     RewriteCase{"S0BecomesS2", S0 + "\r\n", 2, S2 + "\r\n"},
     RewriteCase{"S2BecomesS0", S2 + "\r\n", 0, S0 + "\r\n"},
@@ -53,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(SearchTexts, Rewrite, testing::Values(
                 "bind x jump\r\n" + S2 + "\r\nname Arlen\r\n"},
     RewriteCase{"NoCharacterLineIsAdded", "bind x jump\r\n", 2, "bind x jump\r\n"}),
     CaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(LineBreaks, Rewrite, testing::Values(
     RewriteCase{"EmptyTextStaysEmpty", "", 1, ""},
     RewriteCase{"LastLineGetsCrLf", "a\r\nb", 1, "a\r\nb\r\n"},
@@ -65,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(LineBreaks, Rewrite, testing::Values(
     RewriteCase{"EmptyLinesStay", "\r\n\n\r", 1, "\r\n\r\n\r\n"},
     RewriteCase{"CharacterLineWithLfOnly", "x\n" + S0 + "\nz", 1, "x\r\n" + S1 + "\r\nz\r\n"}),
     CaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Bytes, Rewrite, testing::Values(
     RewriteCase{"NulBytesPassThrough", std::string("a\0b\r\n", 5), 1, std::string("a\0b\r\n", 5)},
     RewriteCase{"NulNextToASearchText", std::string("\0", 1) + S2 + std::string("\0", 1), 0,
@@ -74,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Rewrite, testing::Values(
     RewriteCase{"Utf8PassesThrough", "name \xD0\x92\xD0\xB5\xD0\xBB\xD1\x82\n", 0, "name \xD0\x92\xD0\xB5\xD0\xBB\xD1\x82\r\n"},
     RewriteCase{"TabsAndControlBytes", "\t\x01\x1b[0m\r\n", 0, "\t\x01\x1b[0m\r\n"}),
     CaseName);
+// clang-format on
 
 // The rewrite must not depend on where the reads happen to split the text.
 TEST(ConfigRewriter, GivesTheSameTextWhereverTheBlocksSplit) {

@@ -49,6 +49,7 @@ TEST_P(FocusCycleTest, TabAndShiftTabWalkTheCycle) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     States, FocusCycleTest,
     ::testing::Values(
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Id::cboConfig, Id::chkDedicatedServer, Id::txtPort, Id::txtCommandLine, Id::chkTavrixDMMod,
                    Id::cmdLaunch, Id::cmdExit, Id::optGorrim, Id::chkPublic}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(FocusOrder, StartsOnTheFirstOption) {
     EXPECT_EQ(FirstFocus(FocusState::AtStart()), Id::optArlen);

@@ -220,6 +220,7 @@ TEST_P(LaunchOutcomeTest, MessagesEndAndFocus) {
     EXPECT_EQ(tree.Read(InstallPaths::GenericHandSkin), tree.Read(CharacterRoster::Rows[0].skins[0]));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaunchOutcomeTest,
     ::testing::Values(
@@ -242,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Could not find zorthdm.exe in <root>", MessageIcon::Error, "Error"}},
                    0, false}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(PresenterTest, ClientLaunchUsesTheChosenCharacterAndTypedText) {
     tree.Write("\\data\\dm.cfg", "seta name x\r\nset character \"0\"\r\n");
