@@ -12,29 +12,40 @@ int PercentDpi(int percent) {
     return percent * DefaultDpi / 100;
 }
 
-// One direction of the area average: `count` lines of `from` pixels each
-// (apart by `lineStep`, pixels apart by `step`) become lines of `to` pixels.
-// Works in floating point on premultiplied values, four channels a pixel.
-std::vector<float> AverageAlong(const std::vector<float>& source, int from, int to, int count, int step,
-                                int lineStep, int newStep, int newLineStep) {
-    std::vector<float> result(static_cast<std::size_t>(count) * static_cast<std::size_t>(to) * 4);
+// Shares in fixed point: a whole new pixel is 4096. Whole numbers keep the
+// average quick where floating point is slow (x87 on 32-bit Windows), and
+// shares that add up to exactly one keep a flat colour exactly as it was.
+constexpr int ShareBits = 12;
+constexpr int WholeShare = 1 << ShareBits;
+// The first pass keeps 8 bits below the pixel value, so the second pass's
+// sums fit in 32 bits.
+constexpr int KeptBits = 8;
+
+// The old pixels a new one covers along one direction, with the share of
+// each (the part of it covered, over the new pixel's length in old pixels).
+struct Cover {
+    int first = 0;
+    std::vector<std::uint32_t> shares;
+};
+
+std::vector<Cover> Covers(int from, int to) {
+    std::vector<Cover> covers(static_cast<std::size_t>(to));
     const double ratio = static_cast<double>(from) / to;
-    for (int line = 0; line < count; ++line) {
-        for (int i = 0; i < to; ++i) {
-            const double begin = i * ratio;
-            const double end = begin + ratio;
-            float sum[4] = {};
-            for (int j = static_cast<int>(begin); j < from && j < end; ++j) {
-                const double weight = std::min<double>(end, j + 1) - std::max<double>(begin, j);
-                if (weight <= 0) continue;
-                const std::size_t at = static_cast<std::size_t>(line * lineStep + j * step) * 4;
-                for (int c = 0; c < 4; ++c) sum[c] += static_cast<float>(weight) * source[at + c];
-            }
-            const std::size_t out = static_cast<std::size_t>(line * newLineStep + i * newStep) * 4;
-            for (int c = 0; c < 4; ++c) result[out + c] = static_cast<float>(sum[c] / ratio);
+    for (int i = 0; i < to; ++i) {
+        const double begin = i * ratio;
+        const double end = begin + ratio;
+        auto& cover = covers[static_cast<std::size_t>(i)];
+        cover.first = static_cast<int>(begin);
+        std::uint32_t given = 0;
+        for (int j = cover.first; j < from && j < end; ++j) {
+            const double part = (std::min<double>(end, j + 1) - std::max<double>(begin, j)) / ratio;
+            cover.shares.push_back(static_cast<std::uint32_t>(part * WholeShare + 0.5));
+            given += cover.shares.back();
         }
+        // Rounding may leave the sum a little off one; the last share takes it.
+        if (!cover.shares.empty()) cover.shares.back() += WholeShare - given;
     }
-    return result;
+    return covers;
 }
 
 }  // namespace
@@ -87,13 +98,38 @@ void PremultiplyAlpha(Picture& picture) {
 Picture Resampled(const Picture& picture, int width, int height) {
     Picture result{width, height, picture.naturalWidth, picture.naturalHeight, {}};
     if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return result;
-    const std::vector<float> source(picture.bgra.begin(), picture.bgra.end());
-    // Across each row first, then down each column of that.
-    const auto rows = AverageAlong(source, picture.width, width, picture.height, 1, picture.width, 1, width);
-    const auto both = AverageAlong(rows, picture.height, height, width, width, 1, width, 1);
+    // Across each row first, then each new row from the rows it covers; four
+    // channels a pixel, on premultiplied values.
+    const auto across = Covers(picture.width, width);
+    const auto down = Covers(picture.height, height);
+    const std::size_t newRow = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(picture.height) * newRow);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* source = picture.bgra.data() + static_cast<std::size_t>(y) * picture.width * 4;
+        std::uint32_t* target = rows.data() + static_cast<std::size_t>(y) * newRow;
+        for (const auto& cover : across) {
+            std::uint32_t sum[4] = {};
+            const std::uint8_t* pixel = source + static_cast<std::size_t>(cover.first) * 4;
+            for (const std::uint32_t share : cover.shares) {
+                for (int c = 0; c < 4; ++c) sum[c] += share * pixel[c];
+                pixel += 4;
+            }
+            for (int c = 0; c < 4; ++c) *target++ = sum[c] >> (ShareBits - KeptBits);
+        }
+    }
+    std::vector<std::uint32_t> both(static_cast<std::size_t>(height) * newRow);
+    for (int y = 0; y < height; ++y) {
+        const auto& cover = down[static_cast<std::size_t>(y)];
+        std::uint32_t* target = both.data() + static_cast<std::size_t>(y) * newRow;
+        for (std::size_t k = 0; k < cover.shares.size(); ++k) {
+            const std::uint32_t* source = rows.data() + static_cast<std::size_t>(cover.first + static_cast<int>(k)) * newRow;
+            for (std::size_t i = 0; i < newRow; ++i) target[i] += cover.shares[k] * source[i];
+        }
+    }
+    constexpr int Bits = ShareBits + KeptBits;
     result.bgra.reserve(both.size());
-    for (const float value : both)
-        result.bgra.push_back(static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)));
+    for (const std::uint32_t value : both)
+        result.bgra.push_back(static_cast<std::uint8_t>(std::min<std::uint32_t>((value + (1u << (Bits - 1))) >> Bits, 255)));
     return result;
 }
 
