@@ -26,11 +26,13 @@ TEST(PortraitPictures, LengthsScaleAsTheDrawingsAndTheLayoutRound) {
 }
 
 // Two rows of three pixels: a run of three equal ones, then three different.
+// clang-format off
 const std::vector<std::uint8_t> Coded = {
     3, 0, 2, 0, 6, 0, 4, 0,          // 3 x 2, drawn for 6 x 4 at 96 DPI
     130, 1, 2, 3, 255,               // 3 x (1, 2, 3, 255)
     2, 9, 9, 9, 0, 5, 6, 7, 128, 0, 0, 0, 0,  // 3 different ones
 };
+// clang-format on
 
 TEST(PortraitPictures, DecodesRunsOfEqualAndOfDifferentPixels) {
     const auto picture = DecodePortrait(Coded);
