@@ -18,7 +18,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     zorth::Win32View view(instance);
     zorth::LauncherPresenter presenter(view, platform);
     if (!view.Create(presenter)) return 1;
-    zorth::StartupStepDone("window and controls");
     platform.SetMessageOwner(view.Window());
     presenter.Load();
     zorth::StartupStepDone("presenter load");

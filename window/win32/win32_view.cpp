@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "platform/win32/late_bound.h"
 #include "platform/win32/utf.h"
 #include "window/portrait_pictures.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
+#include "window/win32/startup_steps.h"
 
 namespace zorth {
 namespace {
@@ -21,6 +23,8 @@ constexpr DWORD WindowExStyle = 0;
 constexpr UINT DefaultDpi = 96;
 // How many entries the config list shows when it drops down.
 constexpr int DroppedRows = 8;
+// Makes the tooltip once the window is up.
+constexpr UINT_PTR TooltipTimer = 1;
 
 // Each roster row's portrait, in roster order: the resource of its drawing
 // at the first of PortraitPercents; the drawings at the others follow it.
@@ -214,12 +218,21 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     if (!window_) return false;
     // The window destroys its menu from now on.
     menu.Release();
-    if (!CreateControls()) return false;
-    ApplyDpi(WindowDpi(window_), nullptr);
-    return true;
+    StartupStepDone("window class, menu and window");
+    // Its DPI is known now: the window takes its size and place, the
+    // portraits are made at their size for it, and each control is created
+    // once, at its place and with its font.
+    const UINT dpi = WindowDpi(window_);
+    regularFont_ = CreateWindowFont(dpi, false);
+    boldFont_ = CreateWindowFont(dpi, true);
+    PlaceWindow(dpi, nullptr);
+    StartupStepDone("fonts and window place");
+    LoadPortraits(dpi);
+    StartupStepDone("portraits");
+    return CreateControls(dpi);
 }
 
-bool Win32View::CreateControls() {
+bool Win32View::CreateControls(UINT dpi) {
     // Top to bottom: the controls in table order, then the frames beneath
     // everything, so no frame ever paints over what sits in it. Each new
     // child goes beneath its siblings, so creating them in that order does it.
@@ -229,18 +242,22 @@ bool Win32View::CreateControls() {
             if ((control.kind == ControlKind::Frame) != frames) continue;
             const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
             const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
-            // Placed by ApplyDpi; the id is the table's, for the window procedure and outside drivers.
-            const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index), 0, 0,
-                                                0, 0, window_,
+            const Rect place = PlaceOf(control.id, dpi);
+            // The id is the table's, for the window procedure and outside drivers.
+            const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index),
+                                                place.left, place.top, place.width, place.height, window_,
                                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
                                                 instance_, nullptr);
             if (!handle) return false;
             controls_[index] = handle;
+            SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
+            // A drop-down list's heights follow its font, so it is sized once it has it.
+            if (control.kind == ControlKind::DropDownList) PlaceControl(control, dpi);
             if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
             if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
         }
     }
-    CreateTooltip();
+    StartupStepDone("controls");
     return true;
 }
 
@@ -285,12 +302,15 @@ void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
 void Win32View::ApplyFonts(UINT dpi) {
     ScopedFont regular = CreateWindowFont(dpi, false);
     ScopedFont bold = CreateWindowFont(dpi, true);
+    std::swap(regularFont_, regular);
+    std::swap(boldFont_, bold);
     for (const auto& control : Controls)
-        SendMessageW(Control(control.id), WM_SETFONT,
-                     reinterpret_cast<WPARAM>(control.bold ? bold.Get() : regular.Get()), FALSE);
-    // The old fonts go only now that no control uses them.
-    regularFont_ = std::move(regular);
-    boldFont_ = std::move(bold);
+        SendMessageW(Control(control.id), WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
+    // The old fonts go only now, at the end of the scope, when no control uses them.
+}
+
+HFONT Win32View::FontOf(const zorth::Control& control) const {
+    return control.bold ? boldFont_.Get() : regularFont_.Get();
 }
 
 void Win32View::PlaceWindow(UINT dpi, const RECT* suggested) {
@@ -300,18 +320,24 @@ void Win32View::PlaceWindow(UINT dpi, const RECT* suggested) {
 }
 
 void Win32View::PlaceControls(UINT dpi) {
-    for (const auto& control : Controls) {
-        const HWND handle = Control(control.id);
-        const Rect place = ToPixels(ClientRectTwips(control.id), static_cast<int>(dpi));
-        int height = place.height;
-        if (control.kind == ControlKind::DropDownList) {
-            // A drop-down list's window height is that of its dropped list.
-            const auto row = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, 0, 0));
-            height += DroppedRows * (row > 0 ? row : place.height) + 2;
-        }
-        SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (control.kind == ControlKind::DropDownList) FitClosedHeight(handle, place.height);
+    for (const auto& control : Controls) PlaceControl(control, dpi);
+}
+
+Rect Win32View::PlaceOf(ControlId id, UINT dpi) {
+    return ToPixels(ClientRectTwips(id), static_cast<int>(dpi));
+}
+
+void Win32View::PlaceControl(const zorth::Control& control, UINT dpi) {
+    const HWND handle = Control(control.id);
+    const Rect place = PlaceOf(control.id, dpi);
+    int height = place.height;
+    if (control.kind == ControlKind::DropDownList) {
+        // A drop-down list's window height is that of its dropped list.
+        const auto row = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, 0, 0));
+        height += DroppedRows * (row > 0 ? row : place.height) + 2;
     }
+    SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control.kind == ControlKind::DropDownList) FitClosedHeight(handle, place.height);
 }
 
 void Win32View::Show(int showCommand) {
@@ -320,6 +346,10 @@ void Win32View::Show(int showCommand) {
     UpdateWindow(window_);
     // Shown without being activated (minimized, say): the focus is set when it is.
     if (GetActiveWindow() == window_) ::SetFocus(FocusToRestore());
+    // The tooltip shows only after the mouse has rested on a control: it is
+    // made once the window is up and nothing else is waiting (a timer's
+    // message comes only when the queue is otherwise empty).
+    if (!tooltip_ && !SetTimer(window_, TooltipTimer, USER_TIMER_MINIMUM, nullptr)) CreateTooltip();
 }
 
 LRESULT CALLBACK Win32View::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -368,6 +398,12 @@ LRESULT Win32View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DPICHANGED:
             ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam != TooltipTimer) break;
+            KillTimer(window_, TooltipTimer);
+            if (!tooltip_) CreateTooltip();
+            StartupStepDone("tooltip, after the window is up");
             return 0;
         case WM_CLOSE:
             Unload();

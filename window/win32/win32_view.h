@@ -54,7 +54,8 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    bool CreateControls();
+    // At the window's DPI, with the fonts already made.
+    bool CreateControls(UINT dpi);
     void CreateTooltip();
     void LoadPortraits(UINT dpi);
     // Everything that depends on the DPI; `suggested` is where Windows wants
@@ -63,6 +64,9 @@ private:
     void ApplyFonts(UINT dpi);
     void PlaceWindow(UINT dpi, const RECT* suggested);
     void PlaceControls(UINT dpi);
+    void PlaceControl(const zorth::Control& control, UINT dpi);
+    static Rect PlaceOf(ControlId id, UINT dpi);
+    HFONT FontOf(const zorth::Control& control) const;
     void DrawPortrait(const DRAWITEMSTRUCT& item) const;
     void Command(WPARAM wParam, LPARAM lParam);
     void Unload();
@@ -78,7 +82,7 @@ private:
     HINSTANCE instance_;
     LauncherPresenter* presenter_ = nullptr;
     HWND window_ = nullptr;
-    HWND tooltip_ = nullptr;
+    HWND tooltip_ = nullptr;  // made once the window is up (Show)
     std::array<HWND, ControlCount> controls_{};
     std::array<ScopedBitmap, CharacterRoster::Rows.size()> portraits_;
     ScopedFont regularFont_;
