@@ -309,10 +309,16 @@ if [ "$have_exe" = yes ]; then
   zorth_gui_stop
   xvfb_started=0
   # The tables show the last block; the spread table every block.
-  read -r launcher_ms launcher_min launcher_max <<<"$(field "$startup_out" zorthdm_launcher)"
-  read -r same_ms same_min same_max <<<"$(field "$startup_out" zorth_same_controls)"
-  read -r blank_ms blank_min blank_max <<<"$(field "$startup_out" zorth_blank_window.exe)"
-  read -r imports_ms imports_min imports_max <<<"$(field "$startup_out" zorth_blank_window_imports)"
+  # name median min max p25 p75 -> a row's middle cells
+  cells() {
+    local ms min max p25 p75
+    read -r ms min max p25 p75 <<<"$(field "$startup_out" "$1")"
+    echo "$ms ms | $p25 to $p75 ms | $min ms | $max ms"
+  }
+  launcher_ms=$(med "$startup_out" zorthdm_launcher)
+  same_ms=$(med "$startup_out" zorth_same_controls)
+  blank_ms=$(med "$startup_out" zorth_blank_window.exe)
+  imports_ms=$(med "$startup_out" zorth_blank_window_imports)
   startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
   same_ratio=$(ratio "$launcher_ms" "$same_ms")
   emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
@@ -323,12 +329,12 @@ if [ "$have_exe" = yes ]; then
   emit "(comctl32) without using it. Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own"
   emit "prefix (build/bench/wineprefix). Last of $startup_blocks blocks; every block below."
   emit ""
-  emit "| program | median | min | max | x same controls | x blank |"
-  emit "|---|---:|---:|---:|---:|---:|"
-  emit "| blank Win32 window | $blank_ms ms | $blank_min ms | $blank_max ms | $(ratio "$blank_ms" "$same_ms") | 1.00x |"
-  emit "| blank Win32 window importing the launcher's DLLs | $imports_ms ms | $imports_min ms | $imports_max ms | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
-  emit "| same controls | $same_ms ms | $same_min ms | $same_max ms | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
-  emit "| zorthdm_launcher.exe | $launcher_ms ms | $launcher_min ms | $launcher_max ms | $same_ratio | $startup_ratio |"
+  emit "| program | median | quartiles | min | max | x same controls | x blank |"
+  emit "|---|---:|---:|---:|---:|---:|---:|"
+  emit "| blank Win32 window | $(cells zorth_blank_window.exe) | $(ratio "$blank_ms" "$same_ms") | 1.00x |"
+  emit "| blank Win32 window importing the launcher's DLLs | $(cells zorth_blank_window_imports) | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
+  emit "| same controls | $(cells zorth_same_controls) | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
+  emit "| zorthdm_launcher.exe | $(cells zorthdm_launcher) | $same_ratio | $startup_ratio |"
   if [ -s "$steps_file" ]; then
     emit ""
     emit "Where the launcher's start-up goes: the launcher built once more with a mark at the end of each step"
@@ -352,7 +358,7 @@ for name in order:
     v = values[name]
     print(f"| {name.replace('_', ' ')} | {statistics.median(v):.2f} | {min(v):.2f} | {max(v):.2f} |")
 PY
-    read -r steps_ms _ <<<"$(field "$startup_out" zorth_launcher_steps)"
+    steps_ms=$(med "$startup_out" zorth_launcher_steps)
     emit "| (probe's total for the step-timing build, last block) | ${steps_ms:--} | | |"
   fi
   emit ""
