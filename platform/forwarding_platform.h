@@ -52,6 +52,7 @@ public:
     bool Copy(const std::string& from, const std::string& to) override { return inner_.Copy(from, to); }
     bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
     bool Replace(const std::string& from, const std::string& to) override { return inner_.Replace(from, to); }
+    bool MakeOrdinary(const std::string& path) override { return inner_.MakeOrdinary(path); }
     bool StartProgram(const std::string& program, const std::string& arguments) override {
         return inner_.StartProgram(program, arguments);
     }

@@ -1,6 +1,8 @@
 // The operating-system services the launcher uses. The core and the window
 // talk to the OS only through this interface. Every text is UTF-8; every path
-// is the install root followed by a relative text with backslashes.
+// is the install root followed by a relative text with backslashes, of any
+// length. Files are read and written only when they are files on a disk: a
+// name that stands for a device, a pipe or a folder fails like a missing file.
 #pragma once
 
 #include <cstddef>
@@ -46,17 +48,28 @@ public:
     virtual std::vector<std::string> ListFiles(const std::string& pattern) = 0;
 
     virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path) = 0;
+    // Creates a new, empty file at `path`. Whatever sat at the name before (a
+    // file, or a link to one elsewhere) is removed first and never written
+    // through; fails when the name cannot be freed.
     virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) = 0;
 
-    // Fails when the file is missing.
+    // Fails when the file is missing. Deletes, renames and replaces ride out
+    // the moment another program (a virus scanner, an indexer) holds a fresh
+    // file: they try again briefly, well under a second in all, before failing.
     virtual bool Delete(const std::string& path) = 0;
-    // Replaces the destination with a copy of the source.
+    // Replaces the destination with a copy of the source, made the way
+    // CreateForWriting makes a file: new, ordinary (none of the source's
+    // read-only, hidden or system marks), never through a link.
     virtual bool Copy(const std::string& from, const std::string& to) = 0;
     // Fails when `from` is missing or `to` already exists.
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in place of `to` in one step that survives a crash: at
     // every moment `to` is either the old or the new file, never absent.
     virtual bool Replace(const std::string& from, const std::string& to) = 0;
+    // Clears read-only, hidden and system on a file, so it can be overwritten
+    // and deleted like any other; a link is left as it is. False when the
+    // file is missing or could not be changed.
+    virtual bool MakeOrdinary(const std::string& path) = 0;
 
     // Starts a program with its path given explicitly; `arguments` is the
     // command-line text after the program path exactly as the program is to

@@ -1,5 +1,6 @@
-// What the rest of the program relies on from the POSIX platform: Windows'
-// rename and wildcard rules.
+// What the rest of the program relies on from the POSIX platform alone:
+// Windows' wildcard rules and what a listing leaves out. The rules both
+// platforms share are in platform_contract_test.cpp.
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
@@ -24,22 +25,6 @@ TEST(PosixWildcard, MatchesLikeWindowsIgnoringCase) {
     for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
-TEST(PosixPlatform, RenameRefusesAnExistingTargetAndReplaceDoesNot) {
-    test::InstallTree tree;
-    PosixPlatform platform;
-    tree.Write("\\a", "a");
-    tree.Write("\\b", "b");
-    EXPECT_FALSE(platform.Rename(tree.Root() + "\\a", tree.Root() + "\\b"));
-    EXPECT_EQ(tree.Read("\\a"), "a");
-    EXPECT_EQ(tree.Read("\\b"), "b");
-    EXPECT_FALSE(platform.Rename(tree.Root() + "\\missing", tree.Root() + "\\c"));
-    EXPECT_TRUE(platform.Replace(tree.Root() + "\\a", tree.Root() + "\\b"));
-    EXPECT_FALSE(tree.Exists("\\a"));
-    EXPECT_EQ(tree.Read("\\b"), "a");
-    EXPECT_TRUE(platform.Rename(tree.Root() + "\\b", tree.Root() + "\\c"));
-    EXPECT_EQ(tree.Read("\\c"), "a");
-}
-
 TEST(PosixPlatform, ListingLeavesOutHiddenFilesAndFolders) {
     test::InstallTree tree;
     PosixPlatform platform;
@@ -48,18 +33,6 @@ TEST(PosixPlatform, ListingLeavesOutHiddenFilesAndFolders) {
     tree.MakeFolder("\\data\\dir.cfg");
     EXPECT_EQ(platform.ListFiles(tree.Root() + "\\data\\*.cfg"), std::vector<std::string>{"a.cfg"});
     EXPECT_TRUE(platform.ListFiles(tree.Root() + "\\missing\\*.cfg").empty());
-}
-
-TEST(PosixPlatform, CopyReplacesTheDestinationAndFailsWithoutASource) {
-    test::InstallTree tree;
-    PosixPlatform platform;
-    tree.Write("\\src", "new");
-    tree.Write("\\dst", "older and longer");
-    EXPECT_TRUE(platform.Copy(tree.Root() + "\\src", tree.Root() + "\\dst"));
-    EXPECT_EQ(tree.Read("\\dst"), "new");
-    EXPECT_FALSE(platform.Copy(tree.Root() + "\\missing", tree.Root() + "\\dst"));
-    EXPECT_EQ(tree.Read("\\dst"), "new");
-    EXPECT_FALSE(platform.Delete(tree.Root() + "\\missing"));
 }
 
 }  // namespace

@@ -1,23 +1,29 @@
 // What the rest of the program relies on from the Win32 platform, checked on
-// the real system calls: Windows' sharing, attribute and rename rules, names
-// outside ASCII, and what a started program or script really receives.
+// the real system calls: Windows' sharing and attribute rules, names outside
+// ASCII, a scanner holding a fresh file, the manifest, and what a started
+// program or script really receives. The rules both platforms share are in
+// platform_contract_test.cpp.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/real_platform.h"
 
 namespace zorth {
 namespace {
 namespace fs = std::filesystem;
+using test::ReadAll;
 
 // Waits for every process this one started, so whatever they write is
 // complete. The bound only keeps a hung child from hanging the suite.
@@ -35,6 +41,41 @@ void WaitForChildren() {
     }
     CloseHandle(snapshot);
 }
+
+// Another program (a virus scanner, an indexer) holding a file without
+// letting anyone delete or rename it, until it lets go: after `holdMs`, or
+// when this object goes.
+class Scanner {
+public:
+    Scanner(const fs::path& file, DWORD holdMs)
+        : file_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), holdMs_(holdMs) {
+        thread_ = CreateThread(nullptr, 0, &Scanner::LetGo, this, 0, nullptr);
+    }
+    ~Scanner() {
+        holdMs_ = 0;
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+    bool Holds() const { return file_ != INVALID_HANDLE_VALUE && thread_; }
+
+private:
+    static DWORD WINAPI LetGo(void* self) {
+        auto& scanner = *static_cast<Scanner*>(self);
+        if (scanner.holdMs_ == INFINITE) return 0;
+        Sleep(scanner.holdMs_);
+        CloseHandle(std::exchange(scanner.file_, INVALID_HANDLE_VALUE));
+        return 0;
+    }
+
+    HANDLE file_;
+    volatile DWORD holdMs_;
+    HANDLE thread_ = nullptr;
+};
 
 // The working folder for one scope, as the launcher finds it at start.
 class WorkingFolder {
@@ -57,17 +98,6 @@ fs::path ThisProgramsFolder() {
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ReadAll(InputFile& file) {
-    std::string text;
-    char buffer[7];  // small, so a read that loses or repeats bytes shows
-    while (auto count = file.Read(buffer, sizeof buffer)) {
-        if (*count == 0) return text;
-        text.append(buffer, *count);
-    }
-    ADD_FAILURE() << "read failed";
-    return text;
 }
 
 class Win32PlatformTest : public ::testing::Test {
@@ -114,23 +144,6 @@ TEST_F(Win32PlatformTest, NamesOutsideAsciiRoundTrip) {
     auto in = platform.OpenForReading(Path("\\data\\" + listed.front()));
     ASSERT_TRUE(in);
     EXPECT_EQ(ReadAll(*in), "set character \"1\"\r\n");
-}
-
-TEST_F(Win32PlatformTest, RenameRefusesAnExistingTargetWhileReplaceTakesItsPlace) {
-    tree.Write("\\dm.cfg.new", "new");
-    tree.Write("\\dm.cfg", "old text, longer");
-    EXPECT_FALSE(platform.Rename(Path("\\dm.cfg.new"), Path("\\dm.cfg")));
-    EXPECT_EQ(tree.Read("\\dm.cfg.new"), "new");
-    EXPECT_EQ(tree.Read("\\dm.cfg"), "old text, longer");
-    EXPECT_FALSE(platform.Rename(Path("\\missing"), Path("\\other")));
-
-    EXPECT_TRUE(platform.Replace(Path("\\dm.cfg.new"), Path("\\dm.cfg")));
-    EXPECT_FALSE(tree.Exists("\\dm.cfg.new"));
-    EXPECT_EQ(tree.Read("\\dm.cfg"), "new");
-
-    EXPECT_TRUE(platform.Rename(Path("\\dm.cfg"), Path("\\current.cfg")));
-    EXPECT_EQ(tree.Read("\\current.cfg"), "new");
-    EXPECT_FALSE(tree.Exists("\\dm.cfg"));
 }
 
 TEST_F(Win32PlatformTest, ReadsAFileAnotherProgramHoldsOpenUnlessItLocksOthersOut) {
@@ -233,6 +246,81 @@ TEST(Win32Script, AMissingScriptFailsThoughCmdWouldStart) {
     tree.MakeFolder("\\folder.bat");
     for (auto script : {"\\server_restart_manager.bat", "\\folder.bat"})
         EXPECT_FALSE(platform.StartScript(tree.Root() + script, " +set dedicated 1")) << script;
+}
+
+// A scanner that opens a fresh file for a moment must not decide the
+// launch: the replace, the pak's rename and the temporary files' deletes
+// wait for it briefly. One that holds on for good fails them as before.
+TEST_F(Win32PlatformTest, ReplaceRenameAndDeleteRideOutAScannerHoldingTheFileForAMoment) {
+    const struct {
+        const char* what;
+        const char* held;
+        std::function<bool(Platform&, const std::string&)> step;
+        const char* after;  // the file that must hold "fresh" when the step worked
+    } cases[] = {
+        {"replace", "\\dm.cfg.new",
+         [](Platform& p, const std::string& root) { return p.Replace(root + "\\dm.cfg.new", root + "\\dm.cfg"); },
+         "\\dm.cfg"},
+        {"rename of the pak", "\\pak5.pak",
+         [](Platform& p, const std::string& root) { return p.Rename(root + "\\pak5.pak", root + "\\unused_pak5.pak"); },
+         "\\unused_pak5.pak"},
+        {"delete", "\\current.cfg.tmp",
+         [](Platform& p, const std::string& root) { return p.Delete(root + "\\current.cfg.tmp"); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const DWORD holdMs : {DWORD{150}, DWORD{INFINITE}}) {
+            const bool letsGo = holdMs != INFINITE;
+            tree.Write("\\dm.cfg", "old");
+            tree.Write(c.held, "fresh");
+            {
+                const Scanner scanner(tree.Native(c.held), holdMs);
+                ASSERT_TRUE(scanner.Holds()) << c.what;
+                EXPECT_EQ(c.step(platform, tree.Root()), letsGo) << c.what << " held " << holdMs;
+            }
+            EXPECT_EQ(tree.Exists(c.held), !letsGo) << c.what << " held " << holdMs;
+            if (c.after && letsGo) {
+                EXPECT_EQ(tree.Read(c.after), "fresh") << c.what;
+            }
+            if (!letsGo) {
+                EXPECT_EQ(tree.Read("\\dm.cfg"), "old") << c.what;
+            }
+            tree.Remove(c.held);
+            tree.Remove("\\unused_pak5.pak");
+        }
+    }
+}
+
+TEST(Utf, ANameThatCannotComeBackAsItselfIsNoName) {
+    EXPECT_EQ(NarrowExactly(L"V\u00e4lkommen \u0412\u0435\u043b\u0442.cfg"), "Välkommen Велт.cfg");
+    EXPECT_EQ(NarrowExactly(L"\U0001F600.cfg"), "\xF0\x9F\x98\x80.cfg");  // a pair is fine
+    EXPECT_EQ(NarrowExactly(L""), "");
+    for (const std::wstring& lone : {std::wstring(L"a") + wchar_t(0xD800) + L".cfg",
+                                    std::wstring(L"a") + wchar_t(0xDC00) + L".cfg", std::wstring(1, wchar_t(0xDBFF))})
+        EXPECT_EQ(NarrowExactly(lone), std::nullopt);
+    // Shown text still shows: the lone half becomes U+FFFD.
+    EXPECT_EQ(Narrow(std::wstring(L"a") + wchar_t(0xD800)), "a\xEF\xBF\xBD");
+    // And a malformed UTF-8 name can only fail to be found.
+    for (const char* bad : {"a\xFF.cfg", "a\xC3.cfg", "\xED\xA0\x80.cfg"}) EXPECT_EQ(Widen(bad), L"") << bad;
+}
+
+// The manifest compiled into the launcher, read back out of the built .exe.
+TEST(LauncherManifest, KeepsVirtualizationLongPathsCommonControlsAndDpiAwareness) {
+    const fs::path launcher = ThisProgramsFolder().parent_path() / "app" / "zorthdm_launcher.exe";
+    const HMODULE image = LoadLibraryExW(launcher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(image) << "zorthdm_launcher.exe belongs in ../app beside the test program";
+    const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(found);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(bytes, SizeofResource(image, found));
+    FreeLibrary(image);
+
+    // Its absence keeps launcher and game in the same (virtualized) files.
+    EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
+    EXPECT_EQ(manifest.find("trustInfo"), std::string::npos);
+    for (const char* kept : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "<dpiAware",
+                             "PerMonitorV2", "<longPathAware", ">true</longPathAware>",
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+        EXPECT_NE(manifest.find(kept), std::string::npos) << kept;
 }
 
 }  // namespace

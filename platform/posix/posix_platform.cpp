@@ -54,6 +54,13 @@ int OpenRead(const std::string& path) {
     return fd;
 }
 
+// A new file at `path`: the name is freed first, and the file is created
+// only if nothing took the name since, never through a link.
+int CreateFresh(const std::string& path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t done = write(fd, data, size);
@@ -194,7 +201,7 @@ std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const std::string& path
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::CreateForWriting(const std::string& path) {
-    int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = CreateFresh(Native(path));
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd);
 }
@@ -206,19 +213,22 @@ bool PosixPlatform::Delete(const std::string& path) {
 bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
     Descriptor in(OpenRead(Native(from)));
     if (!in) return false;
-    Descriptor out(open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const std::string target = Native(to);
+    Descriptor out(CreateFresh(target));
     if (!out) return false;
     std::string buffer(256 * 1024, '\0');
     for (;;) {
         ssize_t got = read(in.Get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) break;
+        if (got < 0 || !WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) {
+            unlink(target.c_str());  // a cut copy must not pass for the whole file
             return false;
         }
-        if (got == 0) break;
-        if (!WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) return false;
     }
-    return out.Close();
+    if (out.Close()) return true;
+    unlink(target.c_str());
+    return false;
 }
 
 bool PosixPlatform::Rename(const std::string& from, const std::string& to) {
@@ -240,6 +250,16 @@ bool PosixPlatform::Replace(const std::string& from, const std::string& to) {
     if (rename(Native(from).c_str(), target.c_str()) != 0) return false;
     SyncFolderOf(target);  // the rename has happened; a failed sync only weakens durability
     return true;
+}
+
+bool PosixPlatform::MakeOrdinary(const std::string& path) {
+    // Only write permission stands in the way here (the folder decides about
+    // deletes, and there are no hidden or system marks). A link keeps its target's.
+    const std::string native = Native(path);
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) != 0) return true;
+    return chmod(native.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 bool PosixPlatform::StartProgram(const std::string& program, const std::string& arguments) {

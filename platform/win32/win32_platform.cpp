@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "platform/command_line.h"
+#include "platform/retry.h"
 #include "platform/win32/utf.h"
 
 namespace zorth {
@@ -28,12 +29,84 @@ std::wstring GrowingText(Getter get) {
     }
 }
 
+// The full form of a path, with the \\?\ prefix that lifts the 260-character
+// limit from every file call. A name the system maps to a device (\\.\NUL for
+// "nul.cfg", \\.\COM1 for "com1.cfg" on many systems) gives no path at all:
+// a device is never a file, and merely opening a port can block.
+std::wstring FullPath(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (wide.empty()) return {};
+    std::wstring full = GrowingText(
+        [&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    if (full.rfind(LR"(\\.\)", 0) == 0) return {};
+    if (full.rfind(LR"(\\?\)", 0) == 0) return full;
+    if (full.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + full.substr(2);
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return LR"(\\?\)" + full;
+    return full;
+}
+
+bool IsTransient(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+template <class Attempt>
+bool RidingOut(Attempt attempt) {
+    return RetryWhileTransient(attempt, [] { return IsTransient(GetLastError()); }, [](unsigned ms) { Sleep(ms); });
+}
+
+bool DeleteRidingOut(const std::wstring& path) {
+    return RidingOut([&] { return DeleteFileW(path.c_str()) != FALSE; });
+}
+
+// Only a file on a disk: a device (NUL, COM1, a pipe) reads as empty or
+// blocks, and a link's target is not the launcher's to write.
+bool IsDiskFile(HANDLE file, bool linkAllowed) {
+    if (GetFileType(file) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (linkAllowed ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
+    return (info.dwFileAttributes & refused) == 0;
+}
+
+HANDLE Checked(HANDLE file, bool linkAllowed) {
+    if (file != INVALID_HANDLE_VALUE && !IsDiskFile(file, linkAllowed)) {
+        CloseHandle(file);
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+HANDLE OpenDiskFile(const std::wstring& path) {
+    // Sharing everything: the game may hold the file open, even for writing,
+    // and reading it must never stop the game from writing, renaming or
+    // deleting it.
+    return Checked(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                   true);
+}
+
+// A new file at `path`: the name is freed first, and the file is created only
+// if nothing took the name since; a link planted there is opened as itself
+// (and so refused), never followed.
+HANDLE CreateFresh(const std::wstring& path) {
+    if (!DeleteRidingOut(path) && GetLastError() != ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE;
+    // Readers are welcome, a second writer is not.
+    return Checked(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                   false);
+}
+
 class Win32InputFile final : public InputFile {
 public:
     explicit Win32InputFile(HANDLE file) : file_(file) {}
-    ~Win32InputFile() override { CloseHandle(file_); }
+    ~Win32InputFile() override {
+        if (IsOpen()) CloseHandle(file_);
+    }
     Win32InputFile(const Win32InputFile&) = delete;
     Win32InputFile& operator=(const Win32InputFile&) = delete;
+
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
 
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
         DWORD count = 0;
@@ -49,9 +122,7 @@ private:
 class Win32OutputFile final : public OutputFile {
 public:
     explicit Win32OutputFile(HANDLE file) : file_(file) {}
-    ~Win32OutputFile() override {
-        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    }
+    ~Win32OutputFile() override { Close(); }
     Win32OutputFile(const Win32OutputFile&) = delete;
     Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
@@ -74,8 +145,15 @@ public:
     bool Commit() override {
         if (file_ == INVALID_HANDLE_VALUE) return false;
         const bool flushed = FlushFileBuffers(file_) != FALSE;
+        return Close() && flushed;
+    }
+
+    // Closes without waiting for the disk; false when the file was never
+    // open, is closed already, or lost a write.
+    bool Close() {
+        if (file_ == INVALID_HANDLE_VALUE) return false;
         const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != FALSE;
-        return flushed && closed && !failed_;
+        return closed && !failed_;
     }
 
 private:
@@ -257,51 +335,77 @@ std::string Win32Platform::CurrentDirectory() {
 std::vector<std::string> Win32Platform::ListFiles(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    const HANDLE first = FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+    const HANDLE first = FindFirstFileExW(FullPath(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (first == INVALID_HANDLE_VALUE) return names;
     const FindHandle search(first);
     constexpr DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
-        if ((found.dwFileAttributes & leftOut) == 0) names.push_back(Narrow(found.cFileName));
+        if ((found.dwFileAttributes & leftOut) != 0) continue;
+        // A name that does not come back from UTF-8 as itself (a lone
+        // surrogate would become U+FFFD) could stand for another file.
+        if (auto name = NarrowExactly(found.cFileName)) names.push_back(std::move(*name));
     } while (FindNextFileW(search.get(), &found));
     return names;
 }
 
 std::unique_ptr<InputFile> Win32Platform::OpenForReading(const std::string& path) {
-    // Sharing everything: the game may hold the file open, even for writing,
-    // and reading it must never stop the game from writing, renaming or
-    // deleting it.
-    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = OpenDiskFile(FullPath(path));
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32InputFile>(file);
 }
 
 std::unique_ptr<OutputFile> Win32Platform::CreateForWriting(const std::string& path) {
-    // Readers are welcome, a second writer is not.
-    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFresh(FullPath(path));
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32OutputFile>(file);
 }
 
 bool Win32Platform::Delete(const std::string& path) {
-    return DeleteFileW(Widen(path).c_str()) != FALSE;
+    return DeleteRidingOut(FullPath(path));
 }
 
 bool Win32Platform::Copy(const std::string& from, const std::string& to) {
-    return CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE) != FALSE;
+    Win32InputFile in(OpenDiskFile(FullPath(from)));
+    if (!in.IsOpen()) return false;
+    const std::wstring target = FullPath(to);
+    Win32OutputFile out(CreateFresh(target));
+    std::string buffer(256 * 1024, '\0');
+    for (;;) {
+        const auto got = in.Read(buffer.data(), buffer.size());
+        if (got && *got == 0 && out.Close()) return true;
+        if (!got || *got == 0 || !out.Write(buffer.data(), *got)) break;
+    }
+    // A cut copy must not pass for the whole file (nor a failed one for
+    // something that was there before: CreateFresh has removed that already).
+    out.Close();
+    DeleteRidingOut(target);
+    return false;
 }
 
 bool Win32Platform::Rename(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != FALSE;
+    const std::wstring source = FullPath(from), target = FullPath(to);
+    return RidingOut([&] { return MoveFileExW(source.c_str(), target.c_str(), 0) != FALSE; });
 }
 
 bool Win32Platform::Replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    const std::wstring source = FullPath(from), target = FullPath(to);
+    return RidingOut([&] {
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               FALSE;
+    });
+}
+
+bool Win32Platform::MakeOrdinary(const std::string& path) {
+    const std::wstring full = FullPath(path);
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    constexpr DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    // A link is removed, never changed: setting attributes could reach its target.
+    if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 || (attributes & marks) == 0)
+        return true;
+    const DWORD ordinary = attributes & ~marks;
+    return SetFileAttributesW(full.c_str(), ordinary == 0 ? FILE_ATTRIBUTE_NORMAL : ordinary) != FALSE;
 }
 
 bool Win32Platform::StartProgram(const std::string& program, const std::string& arguments) {

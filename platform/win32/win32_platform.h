@@ -21,6 +21,7 @@ public:
     bool Copy(const std::string& from, const std::string& to) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool Replace(const std::string& from, const std::string& to) override;
+    bool MakeOrdinary(const std::string& path) override;
     bool StartProgram(const std::string& program, const std::string& arguments) override;
     bool StartScript(const std::string& script, const std::string& arguments) override;
     [[noreturn]] void End() override;

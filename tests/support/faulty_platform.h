@@ -25,6 +25,7 @@ enum class Operation {
     Copy,
     Rename,
     Replace,
+    MakeOrdinary,
     StartProgram,
     StartScript,
     ShowPage,
@@ -43,6 +44,7 @@ constexpr std::string_view NameOf(Operation operation) {
         case Operation::Copy: return "Copy";
         case Operation::Rename: return "Rename";
         case Operation::Replace: return "Replace";
+        case Operation::MakeOrdinary: return "MakeOrdinary";
         case Operation::StartProgram: return "StartProgram";
         case Operation::StartScript: return "StartScript";
         case Operation::ShowPage: return "ShowPage";
@@ -89,6 +91,9 @@ public:
     }
     bool Replace(const std::string& from, const std::string& to) override {
         return !Fails(Operation::Replace, to) && Inner().Replace(from, to);
+    }
+    bool MakeOrdinary(const std::string& path) override {
+        return !Fails(Operation::MakeOrdinary, path) && Inner().MakeOrdinary(path);
     }
     bool StartProgram(const std::string& program, const std::string& arguments) override {
         return !Fails(Operation::StartProgram, program) && Inner().StartProgram(program, arguments);
