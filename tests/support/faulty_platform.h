@@ -1,14 +1,18 @@
 // A platform that fails its k-th operation (counting every file, folder and
 // process call, and every read, write and commit of the files it hands out)
 // and passes everything else on to another platform. The operation reports
-// failure, or throws std::bad_alloc as one that runs out of memory would.
+// failure, or throws std::bad_alloc as one that runs out of memory would, or
+// (for a delete, rename or replace) finds its file held for a moment by
+// another program, which the platform is to ride out.
 #pragma once
 
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "platform/forwarding_platform.h"
+#include "tests/support/brief_hold.h"
 
 namespace zorth::test {
 
@@ -52,7 +56,11 @@ constexpr std::string_view NameOf(Operation operation) {
     return "?";
 }
 
-enum class Fault { Reported, OutOfMemory };
+enum class Fault { Reported, OutOfMemory, Held };
+
+// How long a held file stays held: a few of the platform's tries, well
+// within the time it keeps trying.
+inline constexpr unsigned HoldMilliseconds = 100;
 
 class FaultyPlatform : public ForwardingPlatform {
 public:
@@ -67,9 +75,20 @@ public:
     Operation FailedOperation() const { return failed_; }
     const std::string& FailedPath() const { return failedPath_; }
 
-    // True when this operation is the one to fail.
+    // True when this operation is the one to fail. A held file is held
+    // here, and the operation goes on.
     bool Fails(Operation operation, const std::string& path = {}) {
         if (++count_ != failAt_) return false;
+        if (fault_ == Fault::Held) {
+            const bool holdable =
+                operation == Operation::Delete || operation == Operation::Rename || operation == Operation::Replace;
+            if (holdable) hold_ = std::make_unique<BriefHold>(path, HoldMilliseconds);
+            if (hold_ && hold_->Holding()) {
+                failed_ = operation;
+                failedPath_ = path;
+            }
+            return false;
+        }
         failed_ = operation;
         failedPath_ = path;
         if (fault_ == Fault::OutOfMemory) throw std::bad_alloc();
@@ -86,11 +105,12 @@ public:
     bool Copy(const std::string& from, const std::string& to) override {
         return !Fails(Operation::Copy, to) && Inner().Copy(from, to);
     }
+    // A scanner holds the file just written or renamed: the source.
     bool Rename(const std::string& from, const std::string& to) override {
-        return !Fails(Operation::Rename, to) && Inner().Rename(from, to);
+        return !Fails(Operation::Rename, fault_ == Fault::Held ? from : to) && Inner().Rename(from, to);
     }
     bool Replace(const std::string& from, const std::string& to) override {
-        return !Fails(Operation::Replace, to) && Inner().Replace(from, to);
+        return !Fails(Operation::Replace, fault_ == Fault::Held ? from : to) && Inner().Replace(from, to);
     }
     bool MakeOrdinary(const std::string& path) override {
         return !Fails(Operation::MakeOrdinary, path) && Inner().MakeOrdinary(path);
@@ -111,6 +131,7 @@ private:
     int count_ = 0;
     Operation failed_ = Operation::None;
     std::string failedPath_;
+    std::unique_ptr<BriefHold> hold_;
 };
 
 namespace detail {
