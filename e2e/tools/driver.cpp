@@ -454,7 +454,14 @@ int Message(HWND launcher, double seconds) {
         }
     }
     Print("text " + text);
-    Print("icon " + IconKind(box));
+    // On a busy machine the box may still be painting its icon: look again,
+    // for at most two more seconds, until one system icon clearly matches.
+    std::string icon = IconKind(box);
+    for (int attempt = 0; icon == "unknown" && attempt < 10; ++attempt) {
+        Sleep(200);
+        icon = IconKind(box);
+    }
+    Print("icon " + icon);
     Print("buttons " + buttons);
     Print(std::string("modal ") + (IsWindowEnabled(launcher) ? "0" : "1"));
     return 0;
