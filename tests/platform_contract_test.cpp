@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/scoped_win.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +48,10 @@ bool IsOrdinary(const InstallTree& tree, std::string_view file) {
 // under it is a plain file another program put there.
 void PlantDeviceName(const InstallTree& tree, std::string_view name) {
     const std::wstring verbatim = L"\\\\?\\" + tree.Native(name).wstring();
-    const HANDLE file = CreateFileW(verbatim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    const ScopedHandle file(CreateFileW(verbatim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << name;
     DWORD written = 0;
-    WriteFile(file, "on the disk", 11, &written, nullptr);
-    CloseHandle(file);
+    ::WriteFile(file.Get(), "on the disk", 11, &written, nullptr);
 }
 // Gone before the tree is removed, which would look at it as the device.
 void RemoveDeviceName(const InstallTree& tree, std::string_view name) {
@@ -58,12 +59,12 @@ void RemoveDeviceName(const InstallTree& tree, std::string_view name) {
 }
 std::optional<std::string> ReadOnDisk(const InstallTree& tree, std::string_view name) {
     const std::wstring verbatim = L"\\\\?\\" + tree.Native(name).wstring();
-    const HANDLE file = CreateFileW(verbatim.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const ScopedHandle file(
+        CreateFileW(verbatim.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
     char buffer[64];
     DWORD got = 0;
-    ReadFile(file, buffer, sizeof buffer, &got, nullptr);
-    CloseHandle(file);
+    ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr);
     return std::string(buffer, got);
 }
 #else

@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
 #include "tests/support/install_tree.h"
@@ -28,53 +29,44 @@ using test::ReadAll;
 // Waits for every process this one started, so whatever they write is
 // complete. The bound only keeps a hung child from hanging the suite.
 void WaitForChildren() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    const ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    ASSERT_TRUE(snapshot);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
-        if (const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            WaitForSingleObject(child, 60000);
-            CloseHandle(child);
-        }
+        if (const ScopedHandle child(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)); child)
+            WaitForSingleObject(child.Get(), 60000);
     }
-    CloseHandle(snapshot);
 }
 
 // Another program (a virus scanner, an indexer) holding a file without
-// letting anyone delete or rename it, until it lets go: after `holdMs`, or
-// when this object goes.
+// letting anyone delete or rename it, until it lets go: after `holdMs`
+// (INFINITE: when this object goes).
 class Scanner {
 public:
     Scanner(const fs::path& file, DWORD holdMs)
-        : file_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), holdMs_(holdMs) {
-        thread_ = CreateThread(nullptr, 0, &Scanner::LetGo, this, 0, nullptr);
-    }
+        : file_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), holdMs_(holdMs),
+          thread_(CreateThread(nullptr, 0, &Scanner::LetGo, this, 0, nullptr)) {}
     ~Scanner() {
-        holdMs_ = 0;
-        if (thread_) {
-            WaitForSingleObject(thread_, INFINITE);
-            CloseHandle(thread_);
-        }
-        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        if (thread_) WaitForSingleObject(thread_.Get(), INFINITE);
     }
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
-    bool Holds() const { return file_ != INVALID_HANDLE_VALUE && thread_; }
+    bool Holds() const { return file_ && thread_; }
 
 private:
     static DWORD WINAPI LetGo(void* self) {
         auto& scanner = *static_cast<Scanner*>(self);
         if (scanner.holdMs_ == INFINITE) return 0;
         Sleep(scanner.holdMs_);
-        CloseHandle(std::exchange(scanner.file_, INVALID_HANDLE_VALUE));
+        scanner.file_.Reset();
         return 0;
     }
 
-    HANDLE file_;
-    volatile DWORD holdMs_;
-    HANDLE thread_ = nullptr;
+    ScopedHandle file_;
+    const DWORD holdMs_;
+    ScopedHandle thread_;  // last: it runs on the members above
 };
 
 // The working folder for one scope, as the launcher finds it at start.
@@ -161,15 +153,14 @@ TEST_F(Win32PlatformTest, ReadsAFileAnotherProgramHoldsOpenUnlessItLocksOthersOu
     };
     tree.Write("\\dm.cfg", "set character \"2\"\r\nbind x quit\r\n");
     for (const auto& holder : holders) {
-        const HANDLE held = CreateFileW(tree.Native("\\dm.cfg").c_str(), holder.access, holder.share, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE) << holder.what;
+        const ScopedHandle held(CreateFileW(tree.Native("\\dm.cfg").c_str(), holder.access, holder.share, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << holder.what;
         auto in = platform.OpenForReading(Path("\\dm.cfg"));
         EXPECT_EQ(in != nullptr, holder.readable) << holder.what;
         if (in) {
             EXPECT_EQ(ReadAll(*in), "set character \"2\"\r\nbind x quit\r\n") << holder.what;
         }
-        CloseHandle(held);
     }
 }
 
@@ -306,13 +297,13 @@ TEST(Utf, ANameThatCannotComeBackAsItselfIsNoName) {
 // The manifest compiled into the launcher, read back out of the built .exe.
 TEST(LauncherManifest, KeepsVirtualizationLongPathsCommonControlsAndDpiAwareness) {
     const fs::path launcher = ThisProgramsFolder().parent_path() / "app" / "zorthdm_launcher.exe";
-    const HMODULE image = LoadLibraryExW(launcher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const ScopedModule image(
+        LoadLibraryExW(launcher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     ASSERT_TRUE(image) << "zorthdm_launcher.exe belongs in ../app beside the test program";
-    const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    const HRSRC found = FindResourceW(image.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
     ASSERT_TRUE(found);
-    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
-    const std::string manifest(bytes, SizeofResource(image, found));
-    FreeLibrary(image);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(image.Get(), found)));
+    const std::string manifest(bytes, SizeofResource(image.Get(), found));
 
     // Its absence keeps launcher and game in the same (virtualized) files.
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);

@@ -10,6 +10,8 @@
 
 #include "platform/command_line.h"
 #include "platform/retry.h"
+#include "platform/win32/late_bound.h"
+#include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 
 namespace zorth {
@@ -68,16 +70,13 @@ bool IsDiskFile(HANDLE file, bool linkAllowed) {
     return (info.dwFileAttributes & refused) == 0;
 }
 
-HANDLE Checked(HANDLE file, bool linkAllowed) {
-    if (file != INVALID_HANDLE_VALUE && !IsDiskFile(file, linkAllowed)) {
-        CloseHandle(file);
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_HANDLE_VALUE;
-    }
+ScopedHandle Checked(HANDLE opened, bool linkAllowed) {
+    ScopedHandle file(opened);
+    if (file && !IsDiskFile(file.Get(), linkAllowed)) return {};
     return file;
 }
 
-HANDLE OpenDiskFile(const std::wstring& path) {
+ScopedHandle OpenDiskFile(const std::wstring& path) {
     // Sharing everything: the game may hold the file open, even for writing,
     // and reading it must never stop the game from writing, renaming or
     // deleting it.
@@ -89,8 +88,8 @@ HANDLE OpenDiskFile(const std::wstring& path) {
 // A new file at `path`: the name is freed first, and the file is created only
 // if nothing took the name since; a link planted there is opened as itself
 // (and so refused), never followed.
-HANDLE CreateFresh(const std::wstring& path) {
-    if (!DeleteRidingOut(path) && GetLastError() != ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE;
+ScopedHandle CreateFresh(const std::wstring& path) {
+    if (!DeleteRidingOut(path) && GetLastError() != ERROR_FILE_NOT_FOUND) return {};
     // Readers are welcome, a second writer is not.
     return Checked(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
@@ -99,39 +98,32 @@ HANDLE CreateFresh(const std::wstring& path) {
 
 class Win32InputFile final : public InputFile {
 public:
-    explicit Win32InputFile(HANDLE file) : file_(file) {}
-    ~Win32InputFile() override {
-        if (IsOpen()) CloseHandle(file_);
-    }
-    Win32InputFile(const Win32InputFile&) = delete;
-    Win32InputFile& operator=(const Win32InputFile&) = delete;
+    explicit Win32InputFile(ScopedHandle file) : file_(std::move(file)) {}
 
-    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return static_cast<bool>(file_); }
 
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
         DWORD count = 0;
-        if (!ReadFile(file_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count, nullptr))
+        if (!ReadFile(file_.Get(), buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count,
+                      nullptr))
             return std::nullopt;
         return count;
     }
 
 private:
-    HANDLE file_;
+    ScopedHandle file_;
 };
 
 class Win32OutputFile final : public OutputFile {
 public:
-    explicit Win32OutputFile(HANDLE file) : file_(file) {}
-    ~Win32OutputFile() override { Close(); }
-    Win32OutputFile(const Win32OutputFile&) = delete;
-    Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+    explicit Win32OutputFile(ScopedHandle file) : file_(std::move(file)) {}
 
     bool Write(const char* data, std::size_t size) override {
-        if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+        if (!file_ || failed_) return false;
         while (size > 0) {
             DWORD written = 0;
             const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-            if (!WriteFile(file_, data, chunk, &written, nullptr) || written == 0) {
+            if (!WriteFile(file_.Get(), data, chunk, &written, nullptr) || written == 0) {
                 // A file with a gap must never be committed as good text.
                 failed_ = true;
                 return false;
@@ -143,28 +135,19 @@ public:
     }
 
     bool Commit() override {
-        if (file_ == INVALID_HANDLE_VALUE) return false;
-        const bool flushed = FlushFileBuffers(file_) != FALSE;
+        if (!file_) return false;
+        const bool flushed = FlushFileBuffers(file_.Get()) != FALSE;
         return Close() && flushed;
     }
 
     // Closes without waiting for the disk; false when the file was never
     // open, is closed already, or lost a write.
-    bool Close() {
-        if (file_ == INVALID_HANDLE_VALUE) return false;
-        const bool closed = CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE)) != FALSE;
-        return closed && !failed_;
-    }
+    bool Close() { return file_.Close() && !failed_; }
 
 private:
-    HANDLE file_;
+    ScopedHandle file_;
     bool failed_ = false;
 };
-
-struct FindCloser {
-    void operator()(HANDLE search) const { FindClose(search); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
 
 bool StartProcess(const std::wstring& application, std::wstring commandLine) {
     if (application.empty() || commandLine.empty()) return false;
@@ -222,22 +205,15 @@ private:
         const HMODULE ole32 = LoadLibraryW(L"ole32.dll");
         const HMODULE oleaut32 = LoadLibraryW(L"oleaut32.dll");
         const HMODULE shell32 = LoadLibraryW(L"shell32.dll");
-        Find(ole32, "CoInitializeEx", coInitializeEx);
-        Find(ole32, "CoUninitialize", coUninitialize);
-        Find(ole32, "CLSIDFromProgID", clsidFromProgId);
-        Find(ole32, "CoCreateInstance", coCreateInstance);
-        Find(oleaut32, "VariantInit", variantInit);
-        Find(oleaut32, "VariantClear", variantClear);
-        Find(oleaut32, "VariantChangeType", variantChangeType);
-        Find(oleaut32, "SysAllocStringLen", sysAllocStringLen);
-        Find(shell32, "ShellExecuteW", shellExecute);
-    }
-
-    template <class Function>
-    static void Find(HMODULE module, const char* name, Function& function) {
-        if (!module) return;
-        // Through void(*)(), the one function type every other converts from cleanly.
-        function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+        coInitializeEx = ZORTH_LATE_BOUND(ole32, CoInitializeEx);
+        coUninitialize = ZORTH_LATE_BOUND(ole32, CoUninitialize);
+        clsidFromProgId = ZORTH_LATE_BOUND(ole32, CLSIDFromProgID);
+        coCreateInstance = ZORTH_LATE_BOUND(ole32, CoCreateInstance);
+        variantInit = ZORTH_LATE_BOUND(oleaut32, VariantInit);
+        variantClear = ZORTH_LATE_BOUND(oleaut32, VariantClear);
+        variantChangeType = ZORTH_LATE_BOUND(oleaut32, VariantChangeType);
+        sysAllocStringLen = ZORTH_LATE_BOUND(oleaut32, SysAllocStringLen);
+        shellExecute = ZORTH_LATE_BOUND(shell32, ShellExecuteW);
     }
 };
 
@@ -335,30 +311,29 @@ std::string Win32Platform::CurrentDirectory() {
 std::vector<std::string> Win32Platform::ListFiles(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    const HANDLE first = FindFirstFileExW(FullPath(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (first == INVALID_HANDLE_VALUE) return names;
-    const FindHandle search(first);
+    const ScopedFileSearch search(FindFirstFileExW(FullPath(pattern).c_str(), FindExInfoBasic, &found,
+                                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return names;
     constexpr DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if ((found.dwFileAttributes & leftOut) != 0) continue;
         // A name that does not come back from UTF-8 as itself (a lone
         // surrogate would become U+FFFD) could stand for another file.
         if (auto name = NarrowExactly(found.cFileName)) names.push_back(std::move(*name));
-    } while (FindNextFileW(search.get(), &found));
+    } while (FindNextFileW(search.Get(), &found));
     return names;
 }
 
 std::unique_ptr<InputFile> Win32Platform::OpenForReading(const std::string& path) {
-    HANDLE file = OpenDiskFile(FullPath(path));
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32InputFile>(file);
+    ScopedHandle file = OpenDiskFile(FullPath(path));
+    if (!file) return nullptr;
+    return std::make_unique<Win32InputFile>(std::move(file));
 }
 
 std::unique_ptr<OutputFile> Win32Platform::CreateForWriting(const std::string& path) {
-    HANDLE file = CreateFresh(FullPath(path));
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32OutputFile>(file);
+    ScopedHandle file = CreateFresh(FullPath(path));
+    if (!file) return nullptr;
+    return std::make_unique<Win32OutputFile>(std::move(file));
 }
 
 bool Win32Platform::Delete(const std::string& path) {
