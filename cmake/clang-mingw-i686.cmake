@@ -36,8 +36,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # One .exe that needs no MinGW runtime DLLs (clang's MinGW driver links
-# libgcc and libstdc++ statically with -static).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -L${zorth_gcc}")
+# libgcc and libstdc++ statically with -static). -B makes clang link GCC's
+# crtbegin.o and crtend.o instead of the MinGW-w64 runtime's empty ones: only
+# GCC's register the unwind tables, and without them every thrown exception
+# ends the program (abort) instead of reaching its catch.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -B${zorth_gcc} -L${zorth_gcc}")
 # The libraries every C++ program links last (CMake's usual Windows list);
 # with the posix thread model, libstdc++ and libgcc_eh first, then winpthreads.
 set(zorth_windows_libraries "-lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32")

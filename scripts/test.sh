@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
-# Stages: the shellcheck check; native unit tests; the same under
+# Stages: the format and shellcheck checks; native unit tests; the same under
 # AddressSanitizer and UndefinedBehaviorSanitizer; the Windows build with
 # clang; the release build twice, compared byte for byte; the Windows build and
 # the Windows checks under Wine; the config rewrite killed at random moments,
@@ -12,6 +12,9 @@ bash scripts/setup.sh
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
+stage "source format (clang-format)"
+bash scripts/check-format.sh
+
 stage "shell scripts (shellcheck)"
 bash scripts/check-shell.sh
 
@@ -21,7 +24,7 @@ cmake --build --preset native -j"$(nproc)"
 ctest --preset native -j"$(nproc)"
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON -DZORTH_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
 ctest --test-dir build/sanitize -j"$(nproc)" --output-on-failure
 
