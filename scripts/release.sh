@@ -70,7 +70,7 @@ cmake --build "$work/obj" --target zorthdm_launcher -j2 >/dev/null
 cp "$work/obj/app/zorthdm_launcher.exe" "$dist/zorthdm_launcher.exe"
 (cd "$dist" && sha256sum zorthdm_launcher.exe >SHA256SUMS)
 echo "built from $commit"
-echo "with $(i686-w64-mingw32-g++-posix --version | head -n 1), $(i686-w64-mingw32-ld --version | head -n 1)"
+echo "with Debian's $(dpkg-query -W -f='${Package} ${Version}, ' g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev | sed 's/, $//')"
 echo "$dist/zorthdm_launcher.exe ($(stat -c %s "$dist/zorthdm_launcher.exe") bytes)"
 echo "$dist/SHA256SUMS:"
 cat "$dist/SHA256SUMS"
