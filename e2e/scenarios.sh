@@ -35,6 +35,9 @@ scenarios_96dpi=(
   folder_with_specials
   folder_with_non_ascii
   config_name_with_blanks_and_ampersand
+  read_only_skins
+  config_named_like_a_device
+  install_folder_over_260
 )
 scenarios_144dpi=(layout_144dpi)
 
@@ -705,4 +708,108 @@ scenario_config_name_with_blanks_and_ampersand() {
   launch_client_then_server '+set console 1' '+set console 1' "$config"
   # The server launch after it leaves the config as the client launch made it.
   expect_config_rewritten "$config" "$scenario_dir/expected.cfg"
+}
+
+# ---- the file systems players have ----------------------------------------------
+
+# Skins copied from a disc are read-only. The generic copies must still give
+# way to the next character's and go on Exit, launch after launch; the
+# character files keep their mark.
+# By the mode bits: the tests run as root, whom [ -w ] always lets write.
+writable() { [[ $(stat -c %A "$1") == ??w* ]]; }
+expect_generic_skins_writable() {
+  local skin marked=()
+  for skin in "${generic_skins[@]}"; do writable "$install/data/skins/$skin" || marked+=("$skin"); done
+  if [ ${#marked[@]} -eq 0 ]; then pass "$1"; else fail "$1" "read-only: ${marked[*]}"; fi
+}
+
+scenario_read_only_skins() {
+  new_install
+  chmod a-w "$install/data/skins/"*
+  start_launcher || return
+  local row
+  # A launch without a config copies the skins and keeps the window.
+  for row in 0 1; do
+    drive click "${id[${options[row]}]}"
+    drive click "${id[cmdLaunch]}"
+    expect_message "Launch of ${skin_owner[row]} with no config" "Error" "Select a config file" warning || return
+    press_ok
+    expect_skins_of "$row"
+    expect_generic_skins_writable "${skin_owner[row]}'s generic skins are not read-only"
+  done
+  activate_launcher
+  mouse_click_control cmdExit
+  expect_launcher_ended "a click on Exit ends the launcher"
+  expect_no_generic_skins "Exit removed the read-only character's generic skins"
+  expect_character_skins_kept
+
+  # A second start, now a real launch.
+  prepare_config dm.cfg 0 2
+  start_launcher || return
+  drive click "${id[optGorrim]}"
+  drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_client_record '+set console 1'
+  expect_skins_of 2
+  local owner skin marked=()
+  for owner in "${skin_owner[@]}"; do
+    for skin in "$install/data/skins/"*_"$owner".*; do ! writable "$skin" || marked+=("${skin##*/}"); done
+  done
+  expect_eq "the character skins are still read-only" "" "${marked[*]}"
+}
+
+# "nul.cfg" names the NUL device on Windows. Read as the device it is empty,
+# and an empty current.cfg would be published; it is an unreadable config.
+scenario_config_named_like_a_device() {
+  new_install
+  printf 'set character "0"\r\nbind n quit\r\n' >"$install/data/nul.cfg"
+  cp "$install/data/nul.cfg" "$scenario_dir/original.cfg"
+  printf 'set character "9"\r\n// left by an earlier launch\r\n' >"$install/data/current.cfg"
+  start_launcher || return
+  drive click "${id[optSelka]}"
+  drive pick "${id[cboConfig]}" nul.cfg || fail "nul.cfg can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_client_record '+set console 1'
+  expect_same_file "nul.cfg is untouched" "$scenario_dir/original.cfg" "$install/data/nul.cfg"
+  expect_absent "no current.cfg: an unreadable config publishes none, empty or old" "$install/data/current.cfg"
+  expect_absent "the game did not start with a current.cfg" "$install/launched_data/current.cfg"
+  expect_eq "no temporary file is left" "" "$(find "$install/data" -maxdepth 1 -name '*.new' -o -maxdepth 1 -name '*.tmp' | tr '\n' ' ')"
+  expect_skins_of 1
+}
+
+# An install folder whose files' paths pass 260 characters: the launch works
+# through and through, or (where a start cannot work at that length) fails
+# before any file changes. Never half: a rewritten config with an old
+# current.cfg. The folder itself stays under 260, as Wine cannot start a
+# program in a deeper working folder (it falls back to its Windows folder).
+scenario_install_folder_over_260() {
+  mkdir -p "$scenario_dir"
+  local base
+  base=$(timeout 60 wine winepath -w "$scenario_dir" 2>/dev/null | tr -d '\r')
+  new_install "Velt $(head -c $((242 - ${#base} - 6)) /dev/zero | tr '\0' d)"
+  local longest="$root\\data\\current.cfg.tmp"
+  expect_eq "the config's temporary names pass 260 characters (root ${#root})" 1 \
+    "$((${#longest} > 260 && ${#root} < 250))"
+  prepare_config dm.cfg 0 1
+  cp "$install/data/dm.cfg" "$scenario_dir/original.cfg"
+  start_launcher || return
+  drive click "${id[optSelka]}"
+  drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  if launcher_ended_within 20; then
+    pass "the launcher ends after starting the game"
+    expect_client_record '+set console 1'
+    expect_data_at_game_start 1 "$scenario_dir/expected.cfg" unused_pak5.pak
+    expect_config_rewritten dm.cfg "$scenario_dir/expected.cfg"
+    expect_skins_of 1
+  else
+    expect_message "Launch that cannot start at this length" "Error" "Could not find zorthdm.exe in $root" error ||
+      return
+    expect_same_file "dm.cfg is untouched" "$scenario_dir/original.cfg" "$install/data/dm.cfg"
+    expect_absent "current.cfg was not written" "$install/data/current.cfg"
+    expect_pak "the mod pak keeps its name" active
+    expect_no_generic_skins "no skins were copied"
+  fi
 }
