@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/skins.h"
+#include "platform/forwarding_platform.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 
@@ -50,6 +54,48 @@ TEST(ClearSkins, RemovesWhateverGenericSkinsExistAndIsSilentWithoutThem) {
     ClearCharacterSkins(*platform, tree.Root());
     tree.Remove("\\data");
     ClearCharacterSkins(*platform, tree.Root());
+}
+
+// Notes the calls that change the generic names, by path below the root.
+class MarksSpy final : public ForwardingPlatform {
+public:
+    MarksSpy(Platform& inner, std::string root) : ForwardingPlatform(inner), root_(std::move(root)) {}
+    std::vector<std::string> calls;
+
+    bool MakeOrdinary(const std::string& path) override {
+        calls.push_back("MakeOrdinary " + Below(path));
+        return Inner().MakeOrdinary(path);
+    }
+    bool Copy(const std::string& from, const std::string& to) override {
+        calls.push_back("Copy " + Below(to));
+        return Inner().Copy(from, to);
+    }
+    bool Delete(const std::string& path) override {
+        calls.push_back("Delete " + Below(path));
+        return Inner().Delete(path);
+    }
+
+private:
+    std::string Below(const std::string& path) const { return path.substr(root_.size()); }
+    std::string root_;
+};
+
+// Read-only marks (a disc's) are cleared on the three generic names right
+// before each is overwritten or deleted, and on no other file.
+TEST(SkinMarks, TheGenericNamesAreMadeOrdinaryBeforeEachOverwriteAndDeleteAndNothingElseIs) {
+    InstallTree tree;
+    tree.MakeStandardLayout();
+    auto real = test::MakeRealPlatform();
+    MarksSpy spy(*real, tree.Root());
+    std::vector<std::string> expected;
+
+    ApplyCharacterSkins(spy, tree.Root(), CharacterRoster::Row(1));
+    for (auto skin : InstallPaths::GenericSkins)
+        expected.insert(expected.end(), {"MakeOrdinary " + std::string(skin), "Copy " + std::string(skin)});
+    ClearCharacterSkins(spy, tree.Root());
+    for (auto skin : InstallPaths::GenericSkins)
+        expected.insert(expected.end(), {"MakeOrdinary " + std::string(skin), "Delete " + std::string(skin)});
+    EXPECT_EQ(spy.calls, expected);
 }
 
 }  // namespace
