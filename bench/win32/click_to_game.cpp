@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/win32/click_to_game_clock.h"
+#include "platform/win32/scoped_win.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\
                                        L"\\data\\skins\\w_glove.wal"};
 
 struct Clock {
-    HANDLE mapping = nullptr;
+    zorth::ScopedHandle mapping;
     volatile LONGLONG* slot = nullptr;
-    HANDLE started = nullptr;
+    zorth::ScopedHandle started;
     LARGE_INTEGER frequency{};
 };
 
@@ -54,31 +55,31 @@ double Millis(LONGLONG from, LONGLONG to, const Clock& clock) {
 }
 
 bool ReadWhole(const std::wstring& path, std::string& text) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const zorth::ScopedHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
     text.clear();
     char block[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(file, block, sizeof block, &got, nullptr) != FALSE) && got > 0) text.append(block, got);
-    CloseHandle(file);
+    while ((ok = ReadFile(file.Get(), block, sizeof block, &got, nullptr) != FALSE) && got > 0)
+        text.append(block, got);
     return ok;
 }
 
 bool WriteWhole(const std::wstring& path, const std::string& text) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    zorth::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+    const bool ok = WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                     written == text.size();
-    CloseHandle(file);
-    return ok;
+    return file.Close() && ok;
 }
 
 // The state the launcher's click finds: the config as it was, no generic skins.
 bool Restore(const Bench& bench) {
     for (const auto* skin : GenericSkins) DeleteFileW((bench.root + skin).c_str());
-    ResetEvent(bench.clock.started);
+    ResetEvent(bench.clock.started.Get());
     *bench.clock.slot = 0;
     return WriteWhole(bench.root + L"\\data\\" + bench.configName, bench.configText);
 }
@@ -86,7 +87,7 @@ bool Restore(const Bench& bench) {
 // Milliseconds from `clicked` to the stand-in's first instruction; -1 when it
 // did not report in time.
 double WaitForGame(const Bench& bench, LONGLONG clicked) {
-    if (WaitForSingleObject(bench.clock.started, WaitMs) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(bench.clock.started.Get(), WaitMs) != WAIT_OBJECT_0) {
         std::fputs("zorth_click_to_game: the game did not start\n", stderr);
         return -1;
     }
@@ -137,8 +138,10 @@ double TimeClick(const Bench& bench, Path path) {
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, bench.root.c_str(),
                         &startup, &process))
         return -1;
+    const zorth::ScopedHandle thread(process.hThread);
+    const zorth::ScopedHandle started(process.hProcess);
     double elapsed = -1;
-    WaitForInputIdle(process.hProcess, WaitMs);
+    WaitForInputIdle(started.Get(), WaitMs);
     WindowSearch search{process.dwProcessId, path == Path::Launcher ? LauncherCaption : FloorCaption, nullptr};
     for (DWORD waited = 0; !search.found && waited < WaitMs; waited += 5) {
         EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
@@ -157,15 +160,13 @@ double TimeClick(const Bench& bench, Path path) {
         if (PostMessageW(launch, BM_CLICK, 0, 0)) elapsed = WaitForGame(bench, clicked.QuadPart);
     }
     DWORD code = 1;
-    if (WaitForSingleObject(process.hProcess, WaitMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
+    if (WaitForSingleObject(started.Get(), WaitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(started.Get(), 1);
         elapsed = -1;
-    } else if (GetExitCodeProcess(process.hProcess, &code) && code != 0) {
+    } else if (GetExitCodeProcess(started.Get(), &code) && code != 0) {
         std::fprintf(stderr, "zorth_click_to_game: %ls ended with %lu\n", program.c_str(), code);
         elapsed = -1;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return elapsed;
 }
 
@@ -195,12 +196,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     QueryPerformanceFrequency(&bench.clock.frequency);
-    bench.clock.mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONGLONG),
-                                             zorth::bench::ClockMappingName);
+    bench.clock.mapping.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                 sizeof(LONGLONG), zorth::bench::ClockMappingName));
     bench.clock.slot = bench.clock.mapping ? static_cast<volatile LONGLONG*>(MapViewOfFile(
-                                                 bench.clock.mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))
+                                                 bench.clock.mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))
                                            : nullptr;
-    bench.clock.started = CreateEventW(nullptr, TRUE, FALSE, zorth::bench::ClockEventName);
+    bench.clock.started.Reset(CreateEventW(nullptr, TRUE, FALSE, zorth::bench::ClockEventName));
     if (!bench.clock.slot || !bench.clock.started) return 1;
 
     std::vector<double> launcher, floor, plain, ratios;

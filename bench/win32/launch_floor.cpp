@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/scoped_win.h"
+
 namespace {
 
 constexpr int LaunchButtonId = 1019;  // the launcher's Launch button
@@ -24,14 +26,15 @@ const wchar_t* const FirstCharacterSkins[] = {L"\\data\\skins\\m_handh_arlen.tga
 std::wstring configName;
 bool suspended = true;
 
-HANDLE Create(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+zorth::ScopedHandle Create(const std::wstring& path) {
+    return zorth::ScopedHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool WriteAll(HANDLE file, const std::string& text) {
+bool WriteAll(const zorth::ScopedHandle& file, const std::string& text) {
     DWORD written = 0;
-    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    return WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
 }
 
 // The launcher's sequence for the first character, the demo mod unchecked and
@@ -52,23 +55,22 @@ bool Launch() {
         CopyFileW((root + FirstCharacterSkins[i]).c_str(), (root + GenericSkins[i]).c_str(), FALSE);
     MoveFileExW((root + L"\\data\\pak5.pak").c_str(), (root + L"\\data\\unused_pak5.pak").c_str(), 0);
 
-    const HANDLE source =
+    zorth::ScopedHandle source(
         CreateFileW(config.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    const HANDLE publish = Create(published + L".tmp");
-    const HANDLE output = Create(config + L".new");
-    if (source == INVALID_HANDLE_VALUE || publish == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE)
-        return false;
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    zorth::ScopedHandle publish = Create(published + L".tmp");
+    zorth::ScopedHandle output = Create(config + L".new");
+    if (!source || !publish || !output) return false;
     std::string text;
     char block[65536];
     DWORD got = 0;
-    while (ReadFile(source, block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-    CloseHandle(source);
+    while (ReadFile(source.Get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
+    source.Close();
     // The first character's number in place of any other.
     for (std::size_t at = 0; (at = text.find("set character \"", at)) != std::string::npos; at += 15)
         if (at + 16 < text.size() && text[at + 16] == '"') text[at + 15] = '0';
-    if (!WriteAll(output, text) || !WriteAll(publish, text) || !FlushFileBuffers(output) || !CloseHandle(output) ||
-        !FlushFileBuffers(publish) || !CloseHandle(publish) ||
+    if (!WriteAll(output, text) || !WriteAll(publish, text) || !FlushFileBuffers(output.Get()) || !output.Close() ||
+        !FlushFileBuffers(publish.Get()) || !publish.Close() ||
         !MoveFileExW((config + L".new").c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
         !MoveFileExW((published + L".tmp").c_str(), published.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -82,9 +84,9 @@ bool Launch() {
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
                         nullptr, nullptr, &startup, &process))
         return false;
-    if (suspended) ResumeThread(process.hThread);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const zorth::ScopedHandle thread(process.hThread);
+    const zorth::ScopedHandle started(process.hProcess);
+    if (suspended) ResumeThread(thread.Get());
     return true;
 }
 
