@@ -7,8 +7,8 @@
 // copied as zorthdm.exe), data\<config name>, and the first character's skins
 // under data\skins. Each run starts the program in the install folder (for
 // the launcher, selects the config), waits until it is at rest, then posts
-// BM_CLICK to its Launch button. Launcher and floor runs take turns, so a slow
-// spell hits them alike. Before every run the config gets its first text back
+// BM_CLICK to its Launch button. Launcher and floor runs take turns, in a
+// new order each round, so a slow spell hits them alike. Before every run the config gets its first text back
 // and the generic skins are removed (as the launcher's start-up removes them).
 // Prints one line each: name, median, minimum, maximum in ms (the launcher,
 // the floor, the floor with a plain CreateProcessW), then the median, minimum
@@ -207,9 +207,16 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> launcher, floor, plain, ratios;
     // One of each unmeasured: the first start pays for loading files later ones find cached.
     for (int run = -1; run < runs; ++run) {
-        const double viaLauncher = TimeClick(bench, Path::Launcher);
-        const double direct = TimeClick(bench, Path::Floor);
-        const double directPlain = TimeClick(bench, Path::PlainFloor);
+        // Each round in another order, so no path always follows the same one
+        // (a program's ending can still be going on when the next one starts).
+        double times[3];
+        for (int turn = 0; turn < 3; ++turn) {
+            const int path = (turn + run + 3) % 3;
+            times[path] = TimeClick(bench, static_cast<Path>(path));
+        }
+        const double viaLauncher = times[static_cast<int>(Path::Launcher)];
+        const double direct = times[static_cast<int>(Path::Floor)];
+        const double directPlain = times[static_cast<int>(Path::PlainFloor)];
         if (viaLauncher < 0 || direct < 0 || directPlain < 0) {
             std::fprintf(stderr, "zorth_click_to_game: run %d failed (launcher %.1f, floor %.1f, plain %.1f)\n", run,
                          viaLauncher, direct, directPlain);
