@@ -2,6 +2,7 @@
 
 #include "core/config_files.h"
 #include "core/skins.h"
+#include "platform/command_line.h"
 
 namespace zorth {
 
@@ -16,17 +17,63 @@ void SetDemoModPak(Platform& platform, std::string_view installRoot, bool demoMo
         platform.Rename(active, parked);
 }
 
+std::string ClientArguments(const LaunchSettings& settings) {
+    return " " + settings.commandLine;
+}
+
+std::string ServerArguments(const LaunchSettings& settings) {
+    const std::string& name = settings.configName;
+    const std::string config = CommandInterpreterSplitsOrActsOn(name) ? '"' + name + '"' : name;
+    return " " + std::string(PublicValue(settings.publicChecked)) + "+exec " + config + " " + "+set port " +
+           settings.port + " " + settings.commandLine;
+}
+
 std::string BuildClientCommand(const LaunchSettings& settings) {
-    return PathOf(settings.installRoot, InstallPaths::ClientProgram) + " " + settings.commandLine;
+    return PathOf(settings.installRoot, InstallPaths::ClientProgram) + ClientArguments(settings);
 }
 
 std::string BuildServerCommand(const LaunchSettings& settings) {
-    return PathOf(settings.installRoot, InstallPaths::ServerScript) + " " + std::string(PublicValue(settings.publicChecked)) + "+exec " +
-           settings.configName + " " + "+set port " + settings.port + " " + settings.commandLine;
+    return PathOf(settings.installRoot, InstallPaths::ServerScript) + ServerArguments(settings);
 }
+
+namespace {
+
+// The one start a launch makes: the program or the script, handed its path
+// and its argument text apart, so no blank in the path can change what runs.
+struct GameStart {
+    bool script;
+    std::string path;
+    std::string arguments;
+
+    static GameStart For(const LaunchSettings& settings) {
+        if (settings.dedicated)
+            return {true, PathOf(settings.installRoot, InstallPaths::ServerScript), ServerArguments(settings)};
+        return {false, PathOf(settings.installRoot, InstallPaths::ClientProgram), ClientArguments(settings)};
+    }
+    bool CanWork(Platform& platform) const {
+        return script ? platform.CanStartScript(path, arguments) : platform.CanStartProgram(path, arguments);
+    }
+    bool Run(Platform& platform) const {
+        return script ? platform.StartScript(path, arguments) : platform.StartProgram(path, arguments);
+    }
+};
+
+LaunchOutcome StartFailed(Platform& platform, const std::string& root) {
+    platform.ShowMessage(std::string(StartFailedText) + root, MessageIcon::Error, std::string(ErrorTitle));
+    return LaunchOutcome::StartFailed;
+}
+
+}  // namespace
 
 LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings) {
     const std::string& root = settings.installRoot;
+    const GameStart start = GameStart::For(settings);
+    // All or nothing: a start that cannot work (a command line too long or
+    // not passable, an install folder too deep to start from) fails before
+    // any file is changed. Without a config the written order stands: the
+    // skins, then the warning.
+    if (!settings.configName.empty() && !start.CanWork(platform)) return StartFailed(platform, root);
+
     ApplyCharacterSkins(platform, root, CharacterRoster::Row(settings.character));
 
     if (settings.configName.empty()) {
@@ -36,23 +83,10 @@ LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings) {
 
     SetDemoModPak(platform, root, settings.demoMod);
 
-    // The built command is the program path followed by its argument text;
-    // the path is handed over on its own so no blank in it can change what runs.
-    bool started;
-    if (!settings.dedicated) {
-        EditConfig(platform, root, settings.configName, settings.CharacterNumber());
-        const std::string program = PathOf(root, InstallPaths::ClientProgram);
-        started = platform.StartProgram(program, BuildClientCommand(settings).substr(program.size()));
-    } else {
-        const std::string script = PathOf(root, InstallPaths::ServerScript);
-        started = platform.StartScript(script, BuildServerCommand(settings).substr(script.size()));
-    }
-    if (started) {
-        platform.End();
-        return LaunchOutcome::Ended;
-    }
-    platform.ShowMessage(std::string(StartFailedText) + root, MessageIcon::Error, std::string(ErrorTitle));
-    return LaunchOutcome::StartFailed;
+    if (!settings.dedicated) EditConfig(platform, root, settings.configName, settings.CharacterNumber());
+    if (!start.Run(platform)) return StartFailed(platform, root);
+    platform.End();
+    return LaunchOutcome::Ended;
 }
 
 }  // namespace zorth

@@ -24,6 +24,15 @@ enum class LaunchOutcome {
 // cannot happen changes nothing.
 void SetDemoModPak(Platform& platform, std::string_view installRoot, bool demoModChecked);
 
+// The argument texts that follow the program's or the script's path,
+// beginning with the blank that separates them from it.
+std::string ClientArguments(const LaunchSettings& settings);
+// A config name that cmd would split or act on goes out quoted, +exec "<name>",
+// so a restart script that hands its %* on to the game keeps it whole (Windows
+// names cannot hold a double quote); a plain name goes out as written.
+std::string ServerArguments(const LaunchSettings& settings);
+
+// The whole commands: the path followed directly by its argument text.
 std::string BuildClientCommand(const LaunchSettings& settings);
 std::string BuildServerCommand(const LaunchSettings& settings);
 

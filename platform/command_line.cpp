@@ -3,8 +3,8 @@
 namespace zorth {
 namespace {
 
-bool HasLineBreak(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // cmd.exe expands %NAME% before anything else, inside quotes too, and a caret
@@ -17,25 +17,45 @@ void AppendPercentSafe(std::string& out, char c) {
         out += c;
 }
 
+std::optional<std::string> WithinLimit(std::string line, std::size_t limit) {
+    if (Utf16Length(line) > limit) return std::nullopt;
+    return line;
+}
+
 }  // namespace
 
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++units;  // each character starts once
+        if (c >= 0xF0) ++units;  // beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
+bool CommandInterpreterSplitsOrActsOn(std::string_view text) {
+    return text.find_first_of(" \t&|<>^()%!,;=") != std::string_view::npos;
+}
+
 std::optional<std::string> ProgramCommandLine(const std::string& program, const std::string& arguments) {
-    if (HasLineBreak(program) || HasLineBreak(arguments) || program.find('"') != std::string::npos)
-        return std::nullopt;
-    if (program.find_first_of(" \t") == std::string::npos)
-        return program + arguments;
-    return '"' + program + '"' + arguments;
+    if (HasLineBreak(program) || program.find('"') != std::string::npos) return std::nullopt;
+    if (program.find_first_of(" \t") == std::string::npos) return WithinLimit(program + arguments, ProgramCommandLineLimit);
+    return WithinLimit('"' + program + '"' + arguments, ProgramCommandLineLimit);
 }
 
 std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments) {
     if (HasLineBreak(script) || HasLineBreak(arguments) || script.find('"') != std::string::npos)
         return std::nullopt;
-    // /d: no AutoRun commands; /v:off: '!' is plain text; /s: cmd strips
-    // exactly the first and the last quote of what follows /c.
-    std::string line = "cmd.exe /d /v:off /s /c \"\"";
+    // /d: no AutoRun commands; /e:on: the "%cd:~,%" protection needs command
+    // extensions, which the registry can turn off; /v:off: '!' is plain text;
+    // /s: cmd strips exactly the first and the last quote of what follows /c.
+    std::string line = "cmd.exe /d /e:on /v:off /s /c \"";
+    // A plain path goes unquoted, so the script's %0 is the path as it is.
+    const bool quoted = CommandInterpreterSplitsOrActsOn(script);
+    if (quoted) line += '"';
     for (char c : script)
         AppendPercentSafe(line, c);
-    line += '"';
+    if (quoted) line += '"';
     // Outside quotes, a caret makes the next character plain text. Escaping
     // the quote too keeps cmd from ever entering a quoted stretch here.
     for (char c : arguments) {
@@ -50,7 +70,13 @@ std::optional<std::string> ScriptCommandLine(const std::string& script, const st
         }
     }
     line += '"';
-    return line;
+    return WithinLimit(std::move(line), ScriptCommandLineLimit);
+}
+
+bool StartPathsFit(std::string_view path, std::string_view workingFolder) {
+    const bool endsInBackslash = !workingFolder.empty() && workingFolder.back() == '\\';
+    const std::size_t folder = Utf16Length(workingFolder) + (endsInBackslash ? 0 : 1);
+    return Utf16Length(path) < MaxPath && folder < MaxPath;
 }
 
 }  // namespace zorth

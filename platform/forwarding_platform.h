@@ -59,6 +59,12 @@ public:
     bool StartScript(const std::string& script, const std::string& arguments) override {
         return inner_.StartScript(script, arguments);
     }
+    bool CanStartProgram(const std::string& program, const std::string& arguments) override {
+        return inner_.CanStartProgram(program, arguments);
+    }
+    bool CanStartScript(const std::string& script, const std::string& arguments) override {
+        return inner_.CanStartScript(script, arguments);
+    }
     void End() override { inner_.End(); }
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
         inner_.ShowMessage(text, icon, title);

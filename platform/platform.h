@@ -80,6 +80,14 @@ public:
     // its argument text, character for character.
     virtual bool StartScript(const std::string& script, const std::string& arguments) = 0;
 
+    // Whether StartProgram or StartScript with these texts can work, as far as
+    // can be told without starting anything: the command line can be built
+    // and is within the receiver's limits, and the path and the working
+    // folder are usable at their length. Whether the file is there is not
+    // asked: that is the start's own failure. Changes nothing.
+    virtual bool CanStartProgram(const std::string& program, const std::string& arguments) = 0;
+    virtual bool CanStartScript(const std::string& script, const std::string& arguments) = 0;
+
     // Ends the launcher at once, without the window's unload step. The real
     // platforms never return; recording ones used in tests do.
     virtual void End() = 0;

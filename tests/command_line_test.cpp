@@ -25,8 +25,9 @@ TEST(ProgramCommandLine, QuotesAPathWithBlanksAndKeepsTheArgumentsAsBuilt) {
         {"doubled backslash of a drive root", "D:\\\\zorthdm.exe", " a", "D:\\\\zorthdm.exe a"},
         {"letters outside ASCII", "C:\\Spiele\\V\xC3\xA4lkommen\\zorthdm.exe", " a",
          "C:\\Spiele\\V\xC3\xA4lkommen\\zorthdm.exe a"},
-        {"line feed in arguments", "C:\\X\\zorthdm.exe", " a\nb", std::nullopt},
-        {"carriage return in arguments", "C:\\X\\zorthdm.exe", " a\rb", std::nullopt},
+        // No command interpreter reads a program's command line.
+        {"line feed in arguments", "C:\\X\\zorthdm.exe", " a\nb", "C:\\X\\zorthdm.exe a\nb"},
+        {"carriage return in arguments", "C:\\X\\zorthdm.exe", " a\rb", "C:\\X\\zorthdm.exe a\rb"},
         {"line break in path", "C:\\X\n\\zorthdm.exe", " a", std::nullopt},
         {"quote in path", "C:\\X\"\\zorthdm.exe", " a", std::nullopt},
     };
@@ -34,23 +35,106 @@ TEST(ProgramCommandLine, QuotesAPathWithBlanksAndKeepsTheArgumentsAsBuilt) {
 }
 
 TEST(ScriptCommandLine, EscapesEverythingTheCommandInterpreterWouldActOn) {
-    const std::string head = "cmd.exe /d /v:off /s /c \"\"";
+    const std::string head = "cmd.exe /d /e:on /v:off /s /c \"";
     const LineCase cases[] = {
-        {"plain", "C:\\X\\s.bat", " +set public 0 +exec dm.cfg", head + "C:\\X\\s.bat\" +set public 0 +exec dm.cfg\""},
+        {"plain path goes unquoted", "C:\\X\\s.bat", " +set public 0 +exec dm.cfg",
+         head + "C:\\X\\s.bat +set public 0 +exec dm.cfg\""},
         {"blanks and parentheses in the path are safe inside quotes", "C:\\Program Files (x86)\\A & B\\s.bat", " a",
-         head + "C:\\Program Files (x86)\\A & B\\s.bat\" a\""},
-        {"percent in the path", "C:\\100%\\s.bat", " a", head + "C:\\100%%cd:~,%\\s.bat\" a\""},
+         head + "\"C:\\Program Files (x86)\\A & B\\s.bat\" a\""},
+        {"percent in the path", "C:\\100%\\s.bat", " a", head + "\"C:\\100%%cd:~,%\\s.bat\" a\""},
+        {"doubled backslash of a drive root", "D:\\\\s.bat", " a", head + "D:\\\\s.bat a\""},
+        {"letters outside ASCII need no quotes", "C:\\V\xC3\xA4lkommen\\s.bat", " a",
+         head + "C:\\V\xC3\xA4lkommen\\s.bat a\""},
         {"each operator gets a caret", "C:\\X\\s.bat", " & | < > ^ ( ) !",
-         head + "C:\\X\\s.bat\" ^& ^| ^< ^> ^^ ^( ^) ^!\""},
-        {"quotes never open a quoted stretch", "C:\\X\\s.bat", " \"a&b\"", head + "C:\\X\\s.bat\" ^\"a^&b^\"\""},
-        {"percent signs cannot start a variable", "C:\\X\\s.bat", " %PATH% %", 
-         head + "C:\\X\\s.bat\" %%cd:~,%PATH%%cd:~,% %%cd:~,%\""},
-        {"empty parts", "C:\\X\\s.bat", " +exec  +set port  ", head + "C:\\X\\s.bat\" +exec  +set port  \""},
+         head + "C:\\X\\s.bat ^& ^| ^< ^> ^^ ^( ^) ^!\""},
+        {"quotes never open a quoted stretch", "C:\\X\\s.bat", " \"a&b\"", head + "C:\\X\\s.bat ^\"a^&b^\"\""},
+        {"percent signs cannot start a variable", "C:\\X\\s.bat", " %PATH% %",
+         head + "C:\\X\\s.bat %%cd:~,%PATH%%cd:~,% %%cd:~,%\""},
+        {"empty parts", "C:\\X\\s.bat", " +exec  +set port  ", head + "C:\\X\\s.bat +exec  +set port  \""},
         {"line feed in arguments", "C:\\X\\s.bat", " a\nb", std::nullopt},
         {"carriage return in arguments", "C:\\X\\s.bat", " a\r", std::nullopt},
         {"quote in path", "C:\\X\"\\s.bat", " a", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptCommandLine(c.path, c.arguments), c.expected) << c.name;
+}
+
+// Each path character cmd would split on or act on puts the path in quotes.
+TEST(ScriptCommandLine, QuotesThePathOnlyWhenCmdWouldActOnIt) {
+    for (char c : std::string(" \t&|<>^()%!,;=")) {
+        const std::string script = std::string("C:\\a") + c + "b\\s.bat";
+        const auto line = ScriptCommandLine(script, " x");
+        ASSERT_TRUE(line) << c;
+        EXPECT_EQ(line->rfind("cmd.exe /d /e:on /v:off /s /c \"\"C:\\a", 0), 0u) << *line;
+    }
+    for (const char* plain : {"C:\\Games\\Velt\\s.bat", "C:\\a-b_c.d+e[1]{2}~'@#$\\s.bat"})
+        EXPECT_EQ(ScriptCommandLine(plain, " x"), "cmd.exe /d /e:on /v:off /s /c \"" + std::string(plain) + " x\"")
+            << plain;
+}
+
+struct LimitCase {
+    const char* name;
+    std::string arguments;  // after a fixed path
+    bool fits;
+};
+
+// Measured on the whole line, in UTF-16 units: cmd.exe refuses more than
+// 8,191, CreateProcess takes no more than 32,766 (and its null).
+TEST(CommandLineLimits, ALineTooLongForItsReceiverIsRefused) {
+    const std::string script = "C:\\X\\s.bat";
+    const std::size_t scriptHead = std::string("cmd.exe /d /e:on /v:off /s /c \"").size() + script.size() + 1;
+    const std::size_t scriptRoom = ScriptCommandLineLimit - scriptHead;
+    const LimitCase scriptCases[] = {
+        {"at the limit", std::string(scriptRoom, 'a'), true},
+        {"one over", std::string(scriptRoom + 1, 'a'), false},
+        // Each percent sign goes out as eight characters, each operator as two.
+        {"percent signs count as built", std::string(scriptRoom / 8, '%'), true},
+        {"percent signs one over", std::string(scriptRoom / 8 + 1, '%'), false},
+        {"carets count", std::string(scriptRoom / 2 + 1, '&'), false},
+        // Two UTF-8 bytes, one UTF-16 unit each; four bytes, two units.
+        {"letters outside ASCII count once", std::string(scriptRoom, 'a').replace(0, 1, "\xC3\xA4"), true},
+        {"beyond the BMP counts twice", std::string(scriptRoom - 1, 'a') + "\xF0\x9F\x98\x80", false},
+    };
+    for (const auto& c : scriptCases)
+        EXPECT_EQ(ScriptCommandLine(script, c.arguments).has_value(), c.fits) << c.name;
+
+    const std::string program = "C:\\X\\zorthdm.exe";
+    const std::size_t programRoom = ProgramCommandLineLimit - program.size();
+    const LimitCase programCases[] = {
+        {"at the limit", std::string(programRoom, 'a'), true},
+        {"one over", std::string(programRoom + 1, 'a'), false},
+        {"far beyond cmd's limit is fine for a program", std::string(ScriptCommandLineLimit * 2, '%'), true},
+    };
+    for (const auto& c : programCases)
+        EXPECT_EQ(ProgramCommandLine(program, c.arguments).has_value(), c.fits) << c.name;
+}
+
+struct PathFitCase {
+    const char* name;
+    std::size_t pathLength;
+    std::string folder;
+    bool fits;
+};
+
+// CreateProcess fails with a current directory of MAX_PATH or more (its
+// closing backslash included), and finds no program at such a length.
+TEST(StartPathsFit, PathAndWorkingFolderStayUnderMaxPath) {
+    const PathFitCase cases[] = {
+        {"short", 20, "C:\\Games", true},
+        {"path of 259", 259, "C:\\Games", true},
+        {"path of 260", 260, "C:\\Games", false},
+        {"folder of 258 gains its backslash", 20, std::string(258, 'f'), true},
+        {"folder of 259", 20, std::string(259, 'f'), false},
+        {"folder of 259 with its backslash", 20, std::string(258, 'f') + "\\", true},
+        {"drive root", 20, "D:\\", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartPathsFit(std::string(c.pathLength, 'p'), c.folder), c.fits) << c.name;
+}
+
+TEST(CommandInterpreterSplitsOrActsOn, BlanksAndEachCharacterCmdActsOn) {
+    for (char c : std::string(" \t&|<>^()%!,;="))
+        EXPECT_TRUE(CommandInterpreterSplitsOrActsOn(std::string("a") + c + "b.cfg")) << c;
+    for (const char* plain : {"dm.cfg", "a-b_c.cfg", "[clan]{1}~'@#$+.cfg", "V\xC3\xA4lkommen.cfg", ""})
+        EXPECT_FALSE(CommandInterpreterSplitsOrActsOn(plain)) << plain;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include "core/config_files.h"
 #include "core/launch.h"
+#include "platform/command_line.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
@@ -56,19 +62,47 @@ TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
              s.commandLine = "  +map q3dm1 ";
          }),
          "D:\\\\zorthdm.exe   +map q3dm1 ",
-         "D:\\\\server_restart_manager.bat +set public 0 +exec a b.cfg +set port  1    +map q3dm1 "},
+         "D:\\\\server_restart_manager.bat +set public 0 +exec \"a b.cfg\" +set port  1    +map q3dm1 "},
         {"blanks and shell characters stay as typed", With("C:\\Program Files (x86)\\Velt & Co", [](LaunchSettings& s) {
              s.configName = "x&y.cfg";
              s.commandLine = "+say \"hi\" | %PATH% ^ !";
          }),
          "C:\\Program Files (x86)\\Velt & Co\\zorthdm.exe +say \"hi\" | %PATH% ^ !",
-         "C:\\Program Files (x86)\\Velt & Co\\server_restart_manager.bat +set public 0 +exec x&y.cfg +set port 27992 "
+         "C:\\Program Files (x86)\\Velt & Co\\server_restart_manager.bat +set public 0 +exec \"x&y.cfg\" +set port 27992 "
          "+say \"hi\" | %PATH% ^ !"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BuildClientCommand(c.settings), c.client) << c.name;
         EXPECT_EQ(BuildServerCommand(c.settings), c.server) << c.name;
+        // The whole command is the path followed directly by the argument text.
+        EXPECT_EQ(PathOf(c.settings.installRoot, InstallPaths::ClientProgram) + ClientArguments(c.settings), c.client)
+            << c.name;
+        EXPECT_EQ(PathOf(c.settings.installRoot, InstallPaths::ServerScript) + ServerArguments(c.settings), c.server)
+            << c.name;
     }
+}
+
+// A config name cmd would split or act on reaches a restart script's %* in
+// quotes, so the script hands it on whole; a plain name goes out as written.
+TEST(Commands, AConfigNameCmdWouldActOnGoesOutQuoted) {
+    for (char c : std::string(" &|<>^()%!,;=")) {
+        LaunchSettings settings;
+        settings.configName = std::string("a") + c + "b.cfg";
+        EXPECT_EQ(ServerArguments(settings),
+                  " +set public 0 +exec \"" + settings.configName + "\" +set port 27992 +set console 1")
+            << c;
+    }
+    for (const char* plain : {"dm.cfg", "a-b_c.cfg", "[clan]{1}~'@#$+.cfg", "V\xC3\xA4lkommen.cfg"}) {
+        LaunchSettings settings;
+        settings.configName = plain;
+        EXPECT_EQ(ServerArguments(settings), std::string(" +set public 0 +exec ") + plain + " +set port 27992 +set console 1")
+            << plain;
+    }
+    // The client's text is the typed one only; the config reaches the game
+    // as current.cfg.
+    LaunchSettings client;
+    client.configName = "a & b.cfg";
+    EXPECT_EQ(ClientArguments(client), " +set console 1");
 }
 
 struct PakCase {
@@ -200,6 +234,85 @@ TEST_F(LaunchSequence, AFailedStartShowsTheErrorWithTheRootAndDoesNotEnd) {
         EXPECT_EQ(fresh.Read("\\data\\dm.cfg"), c.dedicated ? S0 : S1 + "\r\n") << c.name;
         EXPECT_EQ(fresh.Exists("\\data\\current.cfg"), !c.dedicated) << c.name;
     }
+}
+
+// Every file under the install root with its content, to show that nothing changed.
+std::map<std::string, std::string> Snapshot(const InstallTree& tree) {
+    std::map<std::string, std::string> files;
+    const auto root = tree.Native("");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(root).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+struct ImpossibleStartCase {
+    const char* name;
+    bool dedicated;
+    std::string commandLine;
+    std::size_t leafLength;  // of the install root's last folder
+};
+
+// All or nothing: a start that cannot work at that length, or with that text,
+// fails before any file is changed, with the start-failure message.
+TEST(ImpossibleStart, FailsBeforeAnyFileIsChanged) {
+    const ImpossibleStartCase cases[] = {
+        {"server text beyond cmd's limit", true, std::string(ScriptCommandLineLimit, 'a'), 4},
+        {"percent signs beyond cmd's limit as built", true, std::string(ScriptCommandLineLimit / 8, '%'), 4},
+        {"line break in the server text", true, "+set a 1\r\n+set b 2", 4},
+        {"client text beyond CreateProcess's limit", false, std::string(ProgramCommandLineLimit, 'a'), 4},
+        {"client from a folder deeper than MAX_PATH", false, "+set console 1", 250},
+        {"server from a folder deeper than MAX_PATH", true, "+set console 1", 250},
+    };
+    auto files = test::MakeRealPlatform();
+    for (const auto& c : cases) {
+        InstallTree tree(std::string(c.leafLength, 'v'));
+        tree.MakeStandardLayout();
+        tree.Write("\\data\\dm.cfg", S0 + "\n");
+        tree.Write("\\data\\current.cfg", "previous\r\n");
+        tree.Write(InstallPaths::ModPakActive, "pak");
+        RecordingPlatform recorder{*files, tree.Root()};
+        LaunchSettings settings;
+        settings.installRoot = tree.Root();
+        settings.configName = "dm.cfg";
+        test::ChooseCharacter(settings, 1);
+        settings.dedicated = c.dedicated;
+        settings.commandLine = c.commandLine;
+        const auto before = Snapshot(tree);
+
+        EXPECT_EQ(Launch(recorder, settings), LaunchOutcome::StartFailed) << c.name;
+
+        EXPECT_EQ(recorder.messages,
+                  (std::vector<Message>{{"Could not find zorthdm.exe in " + tree.Root(), MessageIcon::Error, "Error"}}))
+            << c.name;
+        EXPECT_TRUE(recorder.starts.empty()) << c.name;
+        EXPECT_EQ(recorder.failedStarts, 0) << c.name;  // refused before, never tried
+        EXPECT_EQ(recorder.ends, 0) << c.name;
+        EXPECT_EQ(Snapshot(tree), before) << c.name;
+    }
+}
+
+// Without a config the written order stands even for a start that could not
+// work: the skins, then the warning.
+TEST_F(LaunchSequence, WithoutAConfigTheWarningComesBeforeTheStartCheck) {
+    settings.configName = "";
+    settings.dedicated = true;
+    settings.commandLine = "a\nb";
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::NoConfigSelected);
+    ExpectSkinsOf(1);
+    EXPECT_EQ(platform.messages, (std::vector<Message>{{"Select a config file", MessageIcon::Warning, "Error"}}));
+}
+
+// No command interpreter reads the client's command line: a line break in
+// the typed text reaches the game as typed.
+TEST_F(LaunchSequence, ALineBreakInTheClientTextGoesOutAsTyped) {
+    settings.commandLine = "+set a 1\r\n+set b 2";
+    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].arguments, " +set a 1\r\n+set b 2");
 }
 
 TEST_F(LaunchSequence, ASecondTryWorksOnceTheProgramIsThere) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -135,6 +136,14 @@ bool Spawn(const std::string& program, std::vector<std::string> arguments) {
     // The launcher never waits for the game; a double fork is not worth it
     // here because the launcher ends right after a successful start.
     return true;
+}
+
+// execve takes the arguments and the environment together up to ARG_MAX;
+// half of it is left for the environment.
+bool StartFits(const std::string& path, const std::string& arguments) {
+    const long argMax = sysconf(_SC_ARG_MAX);
+    const std::size_t room = argMax > 0 ? static_cast<std::size_t>(argMax) / 2 : 65536;
+    return path.size() < PATH_MAX && path.size() + arguments.size() < room;
 }
 
 }  // namespace
@@ -275,6 +284,14 @@ bool PosixPlatform::StartScript(const std::string& script, const std::string& ar
     auto argv = SplitArguments(arguments);
     argv.insert(argv.begin(), {std::string("sh"), path});
     return Spawn("/bin/sh", std::move(argv));
+}
+
+bool PosixPlatform::CanStartProgram(const std::string& program, const std::string& arguments) {
+    return StartFits(Native(program), arguments);
+}
+
+bool PosixPlatform::CanStartScript(const std::string& script, const std::string& arguments) {
+    return StartFits(Native(script), arguments);
 }
 
 void PosixPlatform::End() {

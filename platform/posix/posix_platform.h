@@ -20,6 +20,8 @@ public:
     bool MakeOrdinary(const std::string& path) override;
     bool StartProgram(const std::string& program, const std::string& arguments) override;
     bool StartScript(const std::string& script, const std::string& arguments) override;
+    bool CanStartProgram(const std::string& program, const std::string& arguments) override;
+    bool CanStartScript(const std::string& script, const std::string& arguments) override;
     void End() override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     bool ShowPage(const std::string& path) override;

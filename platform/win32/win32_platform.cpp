@@ -383,18 +383,35 @@ bool Win32Platform::MakeOrdinary(const std::string& path) {
     return SetFileAttributesW(full.c_str(), ordinary == 0 ? FILE_ATTRIBUTE_NORMAL : ordinary) != FALSE;
 }
 
+namespace {
+// CreateProcess fails with a current directory of MAX_PATH or more, and
+// neither it nor cmd.exe finds a program or script at such a length; the
+// started process inherits the launcher's current directory.
+bool StartPathsFitHere(Win32Platform& platform, const std::string& path) {
+    return StartPathsFit(path, platform.CurrentDirectory());
+}
+}  // namespace
+
+bool Win32Platform::CanStartProgram(const std::string& program, const std::string& arguments) {
+    return ProgramCommandLine(program, arguments) && StartPathsFitHere(*this, program);
+}
+
+bool Win32Platform::CanStartScript(const std::string& script, const std::string& arguments) {
+    return ScriptCommandLine(script, arguments) && StartPathsFitHere(*this, script);
+}
+
 bool Win32Platform::StartProgram(const std::string& program, const std::string& arguments) {
     const auto commandLine = ProgramCommandLine(program, arguments);
-    return commandLine && StartProcess(Widen(program), Widen(*commandLine));
+    return commandLine && StartPathsFitHere(*this, program) && StartProcess(Widen(program), Widen(*commandLine));
 }
 
 bool Win32Platform::StartScript(const std::string& script, const std::string& arguments) {
-    // cmd.exe starts fine whether the script is there or not, so only this
-    // check can report a missing script.
+    const auto commandLine = ScriptCommandLine(script, arguments);
+    // cmd.exe starts fine whether it can run the script or not, so only these
+    // checks can report a script it would not find.
+    if (!commandLine || !StartPathsFitHere(*this, script)) return false;
     const DWORD attributes = GetFileAttributesW(Widen(script).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-    const auto commandLine = ScriptCommandLine(script, arguments);
-    if (!commandLine) return false;
     const std::wstring system =
         GrowingText([](DWORD size, wchar_t* buffer) { return static_cast<DWORD>(GetSystemDirectoryW(buffer, size)); });
     if (system.empty()) return false;

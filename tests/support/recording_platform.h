@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/forwarding_platform.h"
 
 namespace zorth::test {
@@ -43,6 +44,15 @@ public:
     }
     bool StartScript(const std::string& script, const std::string& arguments) override {
         return Record(StartKind::Script, script, arguments);
+    }
+    // Judged as the Windows launcher judges them, so the core's tests see its
+    // refusals: the command lines must build within their limits, and the
+    // path and the working folder must fit under MAX_PATH.
+    bool CanStartProgram(const std::string& program, const std::string& arguments) override {
+        return ProgramCommandLine(program, arguments) && StartPathsFit(program, currentDirectory_);
+    }
+    bool CanStartScript(const std::string& script, const std::string& arguments) override {
+        return ScriptCommandLine(script, arguments) && StartPathsFit(script, currentDirectory_);
     }
     void End() override { ++ends; }
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
