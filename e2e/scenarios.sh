@@ -38,6 +38,9 @@ scenarios_96dpi=(
   read_only_skins
   config_named_like_a_device
   install_folder_over_260
+  config_name_running_commands
+  config_name_with_a_blank
+  server_text_at_cmd_limit
 )
 scenarios_144dpi=(layout_144dpi)
 
@@ -343,19 +346,43 @@ expect_client_record() {
   expect_eq "the game was started shown normally (1)" "1" "$(record_field 'show state' "$record")"
 }
 
-expect_server_record() {
+# The characters cmd.exe splits on or acts on, and a config name as the
+# launcher hands it to the script: quoted when it holds any of them.
+cmd_chars=$' \t&|<>^()%!,;='
+exec_name() { if [[ $1 == *["$cmd_chars"]* ]]; then printf '"%s"' "$1"; else printf '%s' "$1"; fi; }
+
+# The script's own record (the first in launched.txt): what it received.
+expect_script_record() {
   local arguments=$1
   if ! wait_for_record 20; then
     fail "the server script was started" "no record in launched.txt within 20 s"
     return 1
   fi
   local record="$install/$launch_record"
-  # An & that reached cmd.exe unescaped would start more a moment later.
-  sleep 0.5
-  expect_eq "exactly one program was started" "1" "$(record_count)"
   expect_eq "the server script was started" "server_restart_manager.bat" "$(record_field program "$record")"
   expect_eq "the script received the arguments" "$arguments" "$(record_field arguments "$record")"
   expect_eq "the script runs in the install folder" "$root" "$(record_field 'working folder' "$record")"
+}
+
+# The game's record, written after the script's by the game it started.
+game_record() { sed -n '/^program=zorthdm.exe/,$p' "$install/$launch_record"; }
+
+# ARGUMENTS [CONFIG]: the script's record, then the game's: the script hands
+# its %* on to the game, as a restart script does, and nothing else runs.
+# With CONFIG, the game's parsed arguments hold the config name whole.
+expect_server_record() {
+  local arguments=$1 config=${2:-}
+  expect_script_record "$arguments" || return
+  for _ in $(seq 1 100); do game_record | grep -q '^argument count=' && break; sleep 0.1; done
+  # An & that reached cmd.exe unescaped would start more a moment later.
+  sleep 0.5
+  expect_eq "the script, then the game it started, and nothing else" "server_restart_manager.bat zorthdm.exe" \
+    "$(sed -n 's/^program=//p' "$install/$launch_record" | tr -d '\r' | paste -sd' ')"
+  expect_eq "the game runs in the install folder" "$root" "$(record_field 'working folder' <(game_record))"
+  if [ -n "$config" ]; then
+    expect_eq "the game received +exec and the config name whole" "+exec|$config" \
+      "$(record_field 'argument 4' <(game_record))|$(record_field 'argument 5' <(game_record))"
+  fi
 }
 
 expect_launch_ended() {
@@ -486,7 +513,7 @@ server_launch() {
   if [ "$command" = default ]; then command='+set console 1'; else drive type "${id[txtCommandLine]}" "$command"; fi
   drive click "${id[cmdLaunch]}"
   expect_launch_ended
-  expect_server_record "+set public $public +exec $config +set port $port $command"
+  expect_server_record "+set public $public +exec $config +set port $port $command" "$config"
   expect_same_file "$config is untouched" "$scenario_dir/original.cfg" "$install/data/$config"
   expect_same_file "current.cfg is untouched" "$scenario_dir/original-current.cfg" "$install/data/current.cfg"
   expect_skins_of "$row"
@@ -680,7 +707,7 @@ launch_client_then_server() {
   drive type "${id[txtCommandLine]}" "$server"
   drive click "${id[cmdLaunch]}"
   expect_launch_ended
-  expect_server_record "+set public 0 +exec $config +set port 27992 $server"
+  expect_server_record "+set public 0 +exec $(exec_name "$config") +set port 27992 $server" "$config"
 }
 
 scenario_folder_with_blanks() {
@@ -812,4 +839,61 @@ scenario_install_folder_over_260() {
     expect_pak "the mod pak keeps its name" active
     expect_no_generic_skins "no skins were copied"
   fi
+}
+
+# SERVER config NAME, which cmd would split or act on: it reaches the script
+# quoted, and the stand-in, passing its %* on as a restart script does, hands
+# it to the game whole; nothing in it runs.
+server_config_name() {
+  local config=$1
+  new_install
+  cp "$install/data/dm.cfg" "$install/data/$config"
+  start_launcher || return
+  drive click "${id[chkDedicatedServer]}"
+  drive pick "${id[cboConfig]}" "$config" || fail "\"$config\" can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_server_record "+set public 0 +exec $(exec_name "$config") +set port 27992 +set console 1" "$config"
+  expect_eq "the game received eleven arguments" 11 "$(record_field 'argument count' <(game_record))"
+  expect_absent "nothing the name holds ran" "$install/INJECTED"
+}
+
+scenario_config_name_running_commands() { server_config_name 'a & mkdir INJECTED & .cfg'; }
+scenario_config_name_with_a_blank() { server_config_name 'my server.cfg'; }
+
+# cmd.exe takes a command of 8,191 characters at most. A typed text one
+# character too long is refused before anything changes, with the
+# start-failure message and the window kept; a text near the limit starts the
+# server whole. (Near, not at: inside the script the stand-in's own lines
+# carry the text again, with their own words around it.)
+scenario_server_text_at_cmd_limit() {
+  new_install
+  local script="$root\\server_restart_manager.bat" head='cmd.exe /d /e:on /v:off /s /c "'
+  local fixed=' +set public 0 +exec dm.cfg +set port 27992 ' room text
+  [[ $script == *["$cmd_chars"]* ]] && script="\"$script\""
+  room=$((8191 - ${#head} - ${#script} - ${#fixed} - 1))
+  text="+set motd $(printf 'x%.0s' $(seq 1 $((room - 10))))"
+  local near="${text:0:$((room - 200))}"
+  cp "$install/data/dm.cfg" "$scenario_dir/original.cfg"
+  start_launcher || return
+  drive click "${id[optGorrim]}"
+  drive click "${id[chkDedicatedServer]}"
+  drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
+
+  drive type "${id[txtCommandLine]}" "${text}x"
+  drive click "${id[cmdLaunch]}"
+  expect_message "Launch with a text beyond cmd's limit" "Error" "Could not find zorthdm.exe in $root" error || return
+  press_ok
+  expect_launcher_stays "the window stays open"
+  expect_absent "nothing was started" "$install/$launch_record"
+  expect_no_generic_skins "no skin was copied"
+  expect_pak "the mod pak keeps its name" active
+  expect_same_file "dm.cfg is untouched" "$scenario_dir/original.cfg" "$install/data/dm.cfg"
+  expect_absent "current.cfg was not written" "$install/data/current.cfg"
+
+  drive type "${id[txtCommandLine]}" "$near"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_script_record "+set public 0 +exec dm.cfg +set port 27992 $near"
+  expect_skins_of 2
 }

@@ -2,10 +2,14 @@
 // Wine: records the command line it received, its working folder and the show
 // state it was started with in launched.txt (UTF-8, in the working folder) and
 // shows them, unless ZORTH_STANDIN_QUIET is set (tests run it unattended).
+// The arguments as the game parses its command line (CommandLineToArgvW,
+// the usual rules) are recorded one a line, "argument 1=" onwards.
 // It also records what the data folder holds the moment it starts (which pak
 // names exist; copies of current.cfg and the generic skins in launched_data),
 // so a test sees that the launch prepared everything before it started the game.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 
@@ -44,6 +48,17 @@ std::string RecordDataFolder() {
     return paks.empty() ? "none" : paks;
 }
 
+// "argument count=N" and each argument after the program's own name.
+std::string ParsedArguments(const std::wstring& commandLine) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(commandLine.c_str(), &count);
+    if (!words) return "argument count=unknown\r\n";
+    std::string lines = "argument count=" + std::to_string(count > 0 ? count - 1 : 0) + "\r\n";
+    for (int i = 1; i < count; ++i) lines += "argument " + std::to_string(i) + "=" + zorth::Narrow(words[i]) + "\r\n";
+    LocalFree(words);
+    return lines;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -52,7 +67,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::string record = "program=zorthdm.exe\r\ncommand line=" + zorth::Narrow(commandLine) +
                                "\r\nworking folder=" + zorth::Narrow(folder) +
                                "\r\nshow state=" + zorth::standin::StartShowState() +
-                               "\r\npak files=" + RecordDataFolder() + "\r\n";
+                               "\r\npak files=" + RecordDataFolder() + "\r\n" + ParsedArguments(commandLine);
     const bool recorded = zorth::standin::Append(L"launched.txt", record);
     if (GetEnvironmentVariableW(L"ZORTH_STANDIN_QUIET", nullptr, 0) == 0) {
         const std::wstring text = L"Command line:\n" + commandLine + L"\n\nWorking folder:\n" + folder +
