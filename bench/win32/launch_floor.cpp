@@ -26,8 +26,11 @@ const wchar_t* const FirstCharacterSkins[] = {L"\\data\\skins\\m_handh_arlen.tga
 std::wstring configName;
 bool suspended = true;
 
+// As the launcher makes every file it writes: whatever had the name is
+// removed first, and the file is made new.
 zorth::ScopedHandle Create(const std::wstring& path) {
-    return zorth::ScopedHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    DeleteFileW(path.c_str());
+    return zorth::ScopedHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -38,7 +41,8 @@ bool WriteAll(const zorth::ScopedHandle& file, const std::string& text) {
 }
 
 // The launcher's sequence for the first character, the demo mod unchecked and
-// a client launch: the character's skins copied over the generic names, the
+// a client launch: the character's skins copied over the generic names (each
+// generic name's attributes looked at first, for a read-only one), the
 // mod's pak parked, the config rewritten through its ".new" file and
 // published as current.cfg through ".tmp" (both flushed, then moved into
 // place), the game started.
@@ -51,8 +55,12 @@ bool Launch() {
     std::wstring commandLine =
         (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") + CommandLineText;
 
-    for (std::size_t i = 0; i < 3; ++i)
-        CopyFileW((root + FirstCharacterSkins[i]).c_str(), (root + GenericSkins[i]).c_str(), FALSE);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::wstring generic = root + GenericSkins[i];
+        GetFileAttributesW(generic.c_str());
+        DeleteFileW(generic.c_str());
+        CopyFileW((root + FirstCharacterSkins[i]).c_str(), generic.c_str(), FALSE);
+    }
     MoveFileExW((root + L"\\data\\pak5.pak").c_str(), (root + L"\\data\\unused_pak5.pak").c_str(), 0);
 
     zorth::ScopedHandle source(
