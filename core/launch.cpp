@@ -23,9 +23,20 @@ std::string ClientArguments(const LaunchSettings& settings) {
 
 std::string ServerArguments(const LaunchSettings& settings) {
     const std::string& name = settings.configName;
-    const std::string config = CommandInterpreterSplitsOrActsOn(name) ? '"' + name + '"' : name;
-    return " " + std::string(PublicValue(settings.publicChecked)) + "+exec " + config + " " + "+set port " +
-           settings.port + " " + settings.commandLine;
+    const bool quoted = CommandInterpreterSplitsOrActsOn(name);
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap (-Wrestrict)
+    // in a chain of std::string concatenations starting from a literal.
+    std::string arguments = " ";
+    arguments += PublicValue(settings.publicChecked);
+    arguments += "+exec ";
+    if (quoted) arguments += '"';
+    arguments += name;
+    if (quoted) arguments += '"';
+    arguments += " +set port ";
+    arguments += settings.port;
+    arguments += ' ';
+    arguments += settings.commandLine;
+    return arguments;
 }
 
 std::string BuildClientCommand(const LaunchSettings& settings) {
