@@ -14,9 +14,10 @@
 namespace zorth::bench {
 namespace {
 
-constexpr std::array<std::string_view, 12> SettingNames = {
-    "cl_maxfps",     "cl_yawspeed", "cl_pitchspeed", "cl_anglespeedkey", "cl_forwardspeed", "cl_sidespeed",
-    "cl_upspeed",    "cl_run",      "cl_bob",        "cl_footsteps",     "cl_crosshair",    "cl_timeout"};
+constexpr std::array<std::string_view, 12> SettingNames = {"cl_maxfps",        "cl_yawspeed",     "cl_pitchspeed",
+                                                           "cl_anglespeedkey", "cl_forwardspeed", "cl_sidespeed",
+                                                           "cl_upspeed",       "cl_run",          "cl_bob",
+                                                           "cl_footsteps",     "cl_crosshair",    "cl_timeout"};
 
 // Produces the config text piece by piece, so a 1 GiB file never sits in
 // memory; Next() appends whole lines (or "; "-separated items) to `out`.

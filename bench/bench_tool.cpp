@@ -20,12 +20,13 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: zorth_bench_tool config <path> <bytes> [single-line]\n"
-               "       zorth_bench_tool data <folder> <count>\n"
-               "       zorth_bench_tool edit <install root> <config name> <character number>\n"
-               "       zorth_bench_tool edit-unsynced <install root> <config name> <character number>\n"
-               "       zorth_bench_tool list <install root>\n",
-               stderr);
+    std::fputs(
+        "usage: zorth_bench_tool config <path> <bytes> [single-line]\n"
+        "       zorth_bench_tool data <folder> <count>\n"
+        "       zorth_bench_tool edit <install root> <config name> <character number>\n"
+        "       zorth_bench_tool edit-unsynced <install root> <config name> <character number>\n"
+        "       zorth_bench_tool list <install root>\n",
+        stderr);
     return 2;
 }
 

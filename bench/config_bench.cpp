@@ -61,8 +61,13 @@ void BM_RewriteInMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RewriteInMemory)->ArgNames({"MiB", "single_line"})->Args({64, 0})->Args({64, 1})
-    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RewriteInMemory)
+    ->ArgNames({"MiB", "single_line"})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 template <class PlatformType>
 void BM_EditConfig(benchmark::State& state) {
@@ -77,11 +82,25 @@ void BM_EditConfig(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mebibytes * MiB));
 }
-BENCHMARK(BM_EditConfig<zorth::PosixPlatform>)->Name("BM_EditConfig/synced")->ArgName("MiB")
-    ->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)
+BENCHMARK(BM_EditConfig<zorth::PosixPlatform>)
+    ->Name("BM_EditConfig/synced")
+    ->ArgName("MiB")
+    ->Arg(1)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EditConfig<zorth::bench::UnsyncedPlatform>)->Name("BM_EditConfig/unsynced")->ArgName("MiB")
-    ->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)
+BENCHMARK(BM_EditConfig<zorth::bench::UnsyncedPlatform>)
+    ->Name("BM_EditConfig/unsynced")
+    ->ArgName("MiB")
+    ->Arg(1)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_ListConfigFiles(benchmark::State& state) {
@@ -93,8 +112,13 @@ void BM_ListConfigFiles(benchmark::State& state) {
     for (auto _ : state) listed = zorth::ListConfigFiles(platform, root).size();
     if (listed != count / 2) state.SkipWithError("wrong number of configs listed");
 }
-BENCHMARK(BM_ListConfigFiles)->ArgName("files")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListConfigFiles)
+    ->ArgName("files")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

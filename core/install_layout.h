@@ -28,8 +28,8 @@ struct InstallPaths {
     static constexpr std::string_view ServerScript = "\\server_restart_manager.bat";
     static constexpr std::string_view HelpPage = "\\readme.html";
 
-    static constexpr std::array<std::string_view, 3> GenericSkins = {
-        GenericHandSkin, GenericClawSkin, GenericGloveSkin};
+    static constexpr std::array<std::string_view, 3> GenericSkins = {GenericHandSkin, GenericClawSkin,
+                                                                     GenericGloveSkin};
 };
 
 // Install root + relative text.
@@ -49,12 +49,19 @@ struct Character {
 
 struct CharacterRoster {
     static constexpr std::array<Character, 3> Rows = {{
-        {0, "Arlen Tovich", "Attack and Acro boost",
+        {0,
+         "Arlen Tovich",
+         "Attack and Acro boost",
          {"\\data\\skins\\m_handh_arlen.tga", "\\data\\skins\\w_sclaw_arlen.wal", "\\data\\skins\\w_glove_arlen.wal"}},
-        {1, "Selka Orrin", "Attack and Speed boost",
+        {1,
+         "Selka Orrin",
+         "Attack and Speed boost",
          {"\\data\\skins\\m_handh_selka.tga", "\\data\\skins\\w_sclaw_selka.wal", "\\data\\skins\\w_glove_selka.wal"}},
-        {2, "Gorrim Baxtell", "Power and Vitality boost",
-         {"\\data\\skins\\m_handh_gorrim.tga", "\\data\\skins\\w_sclaw_gorrim.wal", "\\data\\skins\\w_glove_gorrim.wal"}},
+        {2,
+         "Gorrim Baxtell",
+         "Power and Vitality boost",
+         {"\\data\\skins\\m_handh_gorrim.tga", "\\data\\skins\\w_sclaw_gorrim.wal",
+          "\\data\\skins\\w_glove_gorrim.wal"}},
     }};
 
     static const Character& Row(std::size_t row) { return Rows.at(row); }

@@ -28,7 +28,7 @@ std::size_t Utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) ++units;  // each character starts once
-        if (c >= 0xF0) ++units;  // beyond the BMP: a surrogate pair
+        if (c >= 0xF0) ++units;           // beyond the BMP: a surrogate pair
     }
     return units;
 }
@@ -39,13 +39,13 @@ bool CommandInterpreterSplitsOrActsOn(std::string_view text) {
 
 std::optional<std::string> ProgramCommandLine(const std::string& program, const std::string& arguments) {
     if (HasLineBreak(program) || program.find('"') != std::string::npos) return std::nullopt;
-    if (program.find_first_of(" \t") == std::string::npos) return WithinLimit(program + arguments, ProgramCommandLineLimit);
+    if (program.find_first_of(" \t") == std::string::npos)
+        return WithinLimit(program + arguments, ProgramCommandLineLimit);
     return WithinLimit('"' + program + '"' + arguments, ProgramCommandLineLimit);
 }
 
 std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments) {
-    if (HasLineBreak(script) || HasLineBreak(arguments) || script.find('"') != std::string::npos)
-        return std::nullopt;
+    if (HasLineBreak(script) || HasLineBreak(arguments) || script.find('"') != std::string::npos) return std::nullopt;
     // /d: no AutoRun commands; /e:on: the "%cd:~,%" protection needs command
     // extensions, which the registry can turn off; /v:off: '!' is plain text;
     // /s: cmd strips exactly the first and the last quote of what follows /c.
@@ -53,20 +53,26 @@ std::optional<std::string> ScriptCommandLine(const std::string& script, const st
     // A plain path goes unquoted, so the script's %0 is the path as it is.
     const bool quoted = CommandInterpreterSplitsOrActsOn(script);
     if (quoted) line += '"';
-    for (char c : script)
-        AppendPercentSafe(line, c);
+    for (char c : script) AppendPercentSafe(line, c);
     if (quoted) line += '"';
     // Outside quotes, a caret makes the next character plain text. Escaping
     // the quote too keeps cmd from ever entering a quoted stretch here.
     for (char c : arguments) {
         switch (c) {
-        case '&': case '|': case '<': case '>': case '^':
-        case '(': case ')': case '"': case '!':
-            line += '^';
-            line += c;
-            break;
-        default:
-            AppendPercentSafe(line, c);
+            case '&':
+            case '|':
+            case '<':
+            case '>':
+            case '^':
+            case '(':
+            case ')':
+            case '"':
+            case '!':
+                line += '^';
+                line += c;
+                break;
+            default:
+                AppendPercentSafe(line, c);
         }
     }
     line += '"';

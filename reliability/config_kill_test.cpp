@@ -167,9 +167,9 @@ enum class Trigger { AtOnce, Delay, NewCreated, ConfigReplaced };
 // Out of ten kills: one at once, four after a random delay over the whole
 // rewrite, two when the .new appears, three when the config is replaced.
 Trigger PickTrigger(std::uint64_t draw) {
-    static constexpr Trigger Weights[10] = {Trigger::AtOnce,         Trigger::Delay,          Trigger::Delay,
-                                            Trigger::Delay,          Trigger::Delay,          Trigger::NewCreated,
-                                            Trigger::NewCreated,     Trigger::ConfigReplaced, Trigger::ConfigReplaced,
+    static constexpr Trigger Weights[10] = {Trigger::AtOnce,        Trigger::Delay,          Trigger::Delay,
+                                            Trigger::Delay,         Trigger::Delay,          Trigger::NewCreated,
+                                            Trigger::NewCreated,    Trigger::ConfigReplaced, Trigger::ConfigReplaced,
                                             Trigger::ConfigReplaced};
     return Weights[draw % 10];
 }
@@ -368,8 +368,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("kills landed:\n");
     for (int i = 0; i < LandingCount; ++i) std::printf("  %5d  %s\n", landed[i], LandingNames[i]);
-    std::printf("temporary files left by kills: %d .new, %d current.cfg.tmp; each removed by the next run\n",
-                leftNew, leftTmp);
+    std::printf("temporary files left by kills: %d .new, %d current.cfg.tmp; each removed by the next run\n", leftNew,
+                leftTmp);
     std::printf("%.1f s\n", seconds);
 
     std::error_code ignored;

@@ -99,7 +99,9 @@ struct BadInputCase {
 };
 
 // Names the row in test output.
-void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // What the launcher did, apart from the files.
 struct Observed {
@@ -272,8 +274,8 @@ bool FillUpTo(const std::filesystem::path& folder, std::size_t room) {
 // the install (on the small disk, for a full-disk row), mounts, launches and
 // copies the install as it is left into `after`, which the test reads once
 // the child's mounts are gone. Empty when mounting is not possible here.
-std::optional<Observed> LaunchInPrivateMounts(const BadInputCase& c, const InstallTree& tree,
-                                              const InstallTree& after, std::string& problem) {
+std::optional<Observed> LaunchInPrivateMounts(const BadInputCase& c, const InstallTree& tree, const InstallTree& after,
+                                              std::string& problem) {
     int report[2];
     if (pipe(report) != 0) {
         problem = "no pipe";
@@ -292,13 +294,13 @@ std::optional<Observed> LaunchInPrivateMounts(const BadInputCase& c, const Insta
         std::string what;
         try {
             const auto root = tree.Native("");
-            if (c.medium == Medium::FullDisk &&
-                mount("zorth-full", root.c_str(), "tmpfs", 0, "size=2m,mode=0755") != 0)
+            if (c.medium == Medium::FullDisk && mount("zorth-full", root.c_str(), "tmpfs", 0, "size=2m,mode=0755") != 0)
                 _exit(NoMountsHere);
             auto settings = Arrange(c, tree);
-            bool ready = c.medium == Medium::FullDisk       ? FillUpTo(root, c.room)
-                         : c.medium == Medium::ReadOnlyData ? MountReadOnly(tree.Native("\\data"))
-                                                            : MountReadOnly(tree.Native("\\data\\" + settings.configName));
+            bool ready = c.medium == Medium::FullDisk ? FillUpTo(root, c.room)
+                         : c.medium == Medium::ReadOnlyData
+                             ? MountReadOnly(tree.Native("\\data"))
+                             : MountReadOnly(tree.Native("\\data\\" + settings.configName));
             if (!ready) _exit(NoMountsHere);
             auto files = test::MakeRealPlatform();
             what = Encode(LaunchOn(*files, c, settings));
@@ -350,9 +352,9 @@ public:
             ready_ = SetFileAttributesW(config.c_str(), FILE_ATTRIBUTE_READONLY);
         else if (medium == Medium::ConfigLocked || medium == Medium::PublishedLocked)
             ready_ = static_cast<bool>(
-                held_ = ScopedHandle(CreateFileW((medium == Medium::ConfigLocked ? config : published).c_str(),
-                                                 GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                                 nullptr)));
+                held_ =
+                    ScopedHandle(CreateFileW((medium == Medium::ConfigLocked ? config : published).c_str(),
+                                             GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     }
     ~OtherProgram() {
         if (!readOnly_.empty()) SetFileAttributesW(readOnly_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -441,8 +443,8 @@ TEST_P(BadInput, NothingIsLostAndOnlyTheRightMessagesAppear) {
             EXPECT_EQ(seen.ends, 1);
             break;
         case LaunchOutcome::StartFailed:
-            EXPECT_EQ(seen.messages,
-                      (std::vector<Message>{{"Could not find zorthdm.exe in " + tree.Root(), MessageIcon::Error, "Error"}}));
+            EXPECT_EQ(seen.messages, (std::vector<Message>{{"Could not find zorthdm.exe in " + tree.Root(),
+                                                            MessageIcon::Error, "Error"}}));
             EXPECT_TRUE(seen.starts.empty());
             EXPECT_EQ(seen.ends, 0);
             break;
@@ -454,7 +456,9 @@ TEST_P(BadInput, NothingIsLostAndOnlyTheRightMessagesAppear) {
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<BadInputCase>& info) {
+    return info.param.name;
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Installs, BadInput, testing::Values(

@@ -94,8 +94,7 @@ TEST(CommandLineLimits, ALineTooLongForItsReceiverIsRefused) {
         {"letters outside ASCII count once", std::string(scriptRoom, 'a').replace(0, 1, "\xC3\xA4"), true},
         {"beyond the BMP counts twice", std::string(scriptRoom - 1, 'a') + "\xF0\x9F\x98\x80", false},
     };
-    for (const auto& c : scriptCases)
-        EXPECT_EQ(ScriptCommandLine(script, c.arguments).has_value(), c.fits) << c.name;
+    for (const auto& c : scriptCases) EXPECT_EQ(ScriptCommandLine(script, c.arguments).has_value(), c.fits) << c.name;
 
     const std::string program = "C:\\X\\zorthdm.exe";
     const std::size_t programRoom = ProgramCommandLineLimit - program.size();

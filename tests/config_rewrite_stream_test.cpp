@@ -43,7 +43,9 @@ TEST_P(LongLine, GivesTheSameTextForEveryBlockSize) {
         EXPECT_EQ(Fed(c.input, c.number, blockSize), c.expected) << "blocks of " << blockSize;
 }
 
-std::string CaseName(const testing::TestParamInfo<LongLineCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<LongLineCase>& info) {
+    return info.param.name;
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, LongLine, testing::Values(

@@ -24,7 +24,9 @@ TEST_P(Rewrite, GivesTheExpectedText) {
     EXPECT_EQ(RewriteConfigText(c.input, c.number), c.expected);
 }
 
-std::string CaseName(const testing::TestParamInfo<RewriteCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<RewriteCase>& info) {
+    return info.param.name;
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(SearchTexts, Rewrite, testing::Values(

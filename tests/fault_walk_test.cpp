@@ -101,9 +101,8 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         if (startFailed) {
             EXPECT_EQ(outcome, LaunchOutcome::StartFailed);
             ASSERT_EQ(recorder.messages.size(), 1u);
-            EXPECT_EQ(recorder.messages[0],
-                      (RecordingPlatform::Message{"Could not find zorthdm.exe in " + tree.Root(), MessageIcon::Error,
-                                                  "Error"}));
+            EXPECT_EQ(recorder.messages[0], (RecordingPlatform::Message{"Could not find zorthdm.exe in " + tree.Root(),
+                                                                        MessageIcon::Error, "Error"}));
             EXPECT_EQ(recorder.ends, 0);
         } else {
             EXPECT_EQ(outcome, LaunchOutcome::Ended);

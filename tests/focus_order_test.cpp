@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"left_from_last", Id::optGorrim, Id::optGorrim, ArrowKey::Left, Id::optSelka},
                       ArrowCase{"up_from_second", Id::optSelka, Id::optSelka, ArrowKey::Up, Id::optArlen},
                       ArrowCase{"combo_handles_its_own", Id::optArlen, Id::cboConfig, ArrowKey::Down, std::nullopt},
-                      ArrowCase{"check_box_ignores", Id::optArlen, Id::chkDedicatedServer, ArrowKey::Up,
-                                std::nullopt},
+                      ArrowCase{"check_box_ignores", Id::optArlen, Id::chkDedicatedServer, ArrowKey::Up, std::nullopt},
                       ArrowCase{"button_ignores", Id::optArlen, Id::cmdLaunch, ArrowKey::Right, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
@@ -160,8 +159,8 @@ TEST(FocusOrder, ArrowSkipsAHiddenOption) {
 TEST(FocusOrder, HiddenControlsLeaveTheCycle) {
     auto state = State(Id::optArlen, false);
     state.SetVisible(Id::cmdLaunch, false).SetVisible(Id::optArlen, false);
-    EXPECT_EQ(Names(FocusCycle(state)), Names({Id::cboConfig, Id::chkDedicatedServer, Id::txtCommandLine,
-                                                Id::chkTavrixDMMod, Id::cmdExit}));
+    EXPECT_EQ(Names(FocusCycle(state)),
+              Names({Id::cboConfig, Id::chkDedicatedServer, Id::txtCommandLine, Id::chkTavrixDMMod, Id::cmdExit}));
     EXPECT_EQ(NextFocus(state, Id::chkTavrixDMMod), Id::cmdExit);
 }
 

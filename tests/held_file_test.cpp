@@ -27,7 +27,8 @@ TEST(HeldFile, TheLaunchRidesOutAFileHeldForAMoment) {
     GTEST_SKIP() << "POSIX renames and removes a file that another program holds open";
 #endif
     std::string oldConfig;
-    for (int i = 0; i < 20000; ++i) oldConfig += i == 7 ? test::S0 + "\n" : "seta cl_setting" + std::to_string(i) + " 1\n";
+    for (int i = 0; i < 20000; ++i)
+        oldConfig += i == 7 ? test::S0 + "\n" : "seta cl_setting" + std::to_string(i) + " 1\n";
     const std::string newConfig = RewriteConfigText(oldConfig, 2);
     auto files = test::MakeRealPlatform();
 

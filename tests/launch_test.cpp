@@ -25,7 +25,9 @@ using Message = RecordingPlatform::Message;
 using test::S0;
 using test::S1;
 
-LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = [](LaunchSettings&) {}) {
+void NoChange(LaunchSettings&) {}
+
+LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = NoChange) {
     LaunchSettings s;
     s.installRoot = std::move(root);
     change(s);
@@ -40,6 +42,7 @@ struct CommandCase {
 };
 
 TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
+    // clang-format off
     const CommandCase cases[] = {
         {"defaults", With("C:\\Games\\X", [](LaunchSettings& s) { s.configName = "dm.cfg"; }),
          "C:\\Games\\X\\zorthdm.exe +set console 1",
@@ -71,6 +74,7 @@ TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
          "C:\\Program Files (x86)\\Velt & Co\\server_restart_manager.bat +set public 0 +exec \"x&y.cfg\" +set port 27992 "
          "+say \"hi\" | %PATH% ^ !"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(BuildClientCommand(c.settings), c.client) << c.name;
         EXPECT_EQ(BuildServerCommand(c.settings), c.server) << c.name;
@@ -95,7 +99,8 @@ TEST(Commands, AConfigNameCmdWouldActOnGoesOutQuoted) {
     for (const char* plain : {"dm.cfg", "a-b_c.cfg", "[clan]{1}~'@#$+.cfg", "V\xC3\xA4lkommen.cfg"}) {
         LaunchSettings settings;
         settings.configName = plain;
-        EXPECT_EQ(ServerArguments(settings), std::string(" +set public 0 +exec ") + plain + " +set port 27992 +set console 1")
+        EXPECT_EQ(ServerArguments(settings),
+                  std::string(" +set public 0 +exec ") + plain + " +set port 27992 +set console 1")
             << plain;
     }
     // The client's text is the typed one only; the config reaches the game
@@ -224,8 +229,8 @@ TEST_F(LaunchSequence, AFailedStartShowsTheErrorWithTheRootAndDoesNotEnd) {
         settings.installRoot = fresh.Root();
         settings.dedicated = c.dedicated;
         EXPECT_EQ(Launch(recorder, settings), LaunchOutcome::StartFailed) << c.name;
-        EXPECT_EQ(recorder.messages,
-                  (std::vector<Message>{{"Could not find zorthdm.exe in " + fresh.Root(), MessageIcon::Error, "Error"}}))
+        EXPECT_EQ(recorder.messages, (std::vector<Message>{{"Could not find zorthdm.exe in " + fresh.Root(),
+                                                            MessageIcon::Error, "Error"}}))
             << c.name;
         EXPECT_EQ(recorder.failedStarts, 1) << c.name;
         EXPECT_EQ(recorder.ends, 0) << c.name;

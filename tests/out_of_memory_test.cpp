@@ -38,7 +38,9 @@ struct HeldLineCase {
     bool rewritten;
 };
 
-void PrintTo(const HeldLineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeldLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HeldLine : public testing::TestWithParam<HeldLineCase> {};
 
@@ -60,10 +62,11 @@ TEST_P(HeldLine, PastTheLimitTheConfigStaysAndIsPublishedAsItIs) {
     EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HeldLine,
-                         testing::Values(HeldLineCase{"WithinTheLimit", ConfigRewriter::HeldLineLimit - (1 << 20), true},
-                                         HeldLineCase{"PastTheLimit", ConfigRewriter::HeldLineLimit + (1 << 20), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeldLine,
+    testing::Values(HeldLineCase{"WithinTheLimit", ConfigRewriter::HeldLineLimit - (1 << 20), true},
+                    HeldLineCase{"PastTheLimit", ConfigRewriter::HeldLineLimit + (1 << 20), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The limit binds only a line that must be held: one whose S0 has been seen
 // streams out whatever its length.
@@ -112,8 +115,8 @@ TEST(OutOfMemory, ALaunchStopsInsideItsHandlerAndLeavesTheFilesWhole) {
         EXPECT_NO_THROW(presenter.ControlClicked(ControlId::cmdLaunch));
         const Operation failed = faulty.FailedOperation();
         sawRunWithoutFault = failed == Operation::None;
-        SCOPED_TRACE("out of memory at operation " + std::to_string(k) + " " + std::string(test::NameOf(failed)) +
-                     " " + faulty.FailedPath());
+        SCOPED_TRACE("out of memory at operation " + std::to_string(k) + " " + std::string(test::NameOf(failed)) + " " +
+                     faulty.FailedPath());
 
         const auto config = tree.Read("\\data\\dm.cfg");
         EXPECT_TRUE(config == oldConfig || config == newConfig);

@@ -142,7 +142,8 @@ TEST_F(PlatformContract, WritingAtANameHoldingALinkNeverWritesThroughIt) {
         bool (*link)(const InstallTree&, std::string_view, std::string_view);
         Write write;
     } cases[] = {
-        {"hard link, new file", MakeHardLink, [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }},
+        {"hard link, new file", MakeHardLink,
+         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }},
         {"symbolic link, new file", MakeSymbolicLink,
          [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }},
         {"hard link, copy", MakeHardLink,
@@ -176,8 +177,7 @@ TEST_F(PlatformContract, NamesOfDevicesAreNeverOpenedAsTheDevice) {
         }
         in.reset();
         tree.Write("\\data\\dm.cfg", "set character \"1\"\r\n");
-        EXPECT_FALSE(platform->Copy(Path(name), Path("\\data\\dm.cfg")) && tree.Read("\\data\\dm.cfg") == "")
-            << name;
+        EXPECT_FALSE(platform->Copy(Path(name), Path("\\data\\dm.cfg")) && tree.Read("\\data\\dm.cfg") == "") << name;
         RemoveDeviceName(tree, name);
     }
     for (const char* name : {"\\data\\nul.cfg.new", "\\data\\com1.cfg.tmp"}) {

@@ -20,8 +20,8 @@ TEST(PortraitPictures, EachDpiGetsTheNearestDrawingAtOrAboveIt) {
 TEST(PortraitPictures, LengthsScaleAsTheDrawingsAndTheLayoutRound) {
     const struct {
         int length, dpi, scaled;
-    } cases[] = {{69, 96, 69}, {69, 144, 104}, {56, 120, 70}, {74, 120, 93}, {74, 144, 111}, {148, 192, 296},
-                 {69, 168, 121}, {148, 72, 111}};
+    } cases[] = {{69, 96, 69},   {69, 144, 104},  {56, 120, 70},  {74, 120, 93},
+                 {74, 144, 111}, {148, 192, 296}, {69, 168, 121}, {148, 72, 111}};
     for (const auto& c : cases) EXPECT_EQ(ScaledLength(c.length, c.dpi), c.scaled) << c.length << " at " << c.dpi;
 }
 
@@ -42,7 +42,7 @@ TEST(PortraitPictures, DecodesRunsOfEqualAndOfDifferentPixels) {
     EXPECT_EQ(picture->naturalWidth, 6);
     EXPECT_EQ(picture->naturalHeight, 4);
     EXPECT_EQ(picture->bgra, (std::vector<std::uint8_t>{1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255,  //
-                                                        9, 9, 9, 0, 5, 6, 7, 128, 0, 0, 0, 0}));
+                                                        9, 9, 9, 0,   5, 6, 7, 128, 0, 0, 0, 0}));
 }
 
 TEST(PortraitPictures, RefusesDataThatDoesNotFillItsSizeExactly) {

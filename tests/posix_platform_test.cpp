@@ -17,10 +17,18 @@ TEST(PosixWildcard, MatchesLikeWindowsIgnoringCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"dm.cfg", "*.cfg", true},       {"DM.CFG", "*.cfg", true},   {".cfg", "*.cfg", true},
-        {"dm.cfg.new", "*.cfg", false},  {"dm.cfgx", "*.cfg", false}, {"dmcfg", "*.cfg", false},
-        {"a.cfg.cfg", "*.cfg", true},    {"ab", "a?", true},          {"a", "a?", false},
-        {"x", "*", true},                {"", "*", true},             {"abc", "a*c", true},
+        {"dm.cfg", "*.cfg", true},
+        {"DM.CFG", "*.cfg", true},
+        {".cfg", "*.cfg", true},
+        {"dm.cfg.new", "*.cfg", false},
+        {"dm.cfgx", "*.cfg", false},
+        {"dmcfg", "*.cfg", false},
+        {"a.cfg.cfg", "*.cfg", true},
+        {"ab", "a?", true},
+        {"a", "a?", false},
+        {"x", "*", true},
+        {"", "*", true},
+        {"abc", "a*c", true},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }

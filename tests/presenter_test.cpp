@@ -120,13 +120,13 @@ TEST_P(CharacterChangeTest, OptionSetsNumberPortraitAndSkills) {
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Current Config");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CharacterChangeTest,
-    ::testing::Values(
-        CharacterCase{ControlId::optArlen, ControlId::optGorrim, 0, ControlId::imgArlen, "Attack and Acro boost"},
-        CharacterCase{ControlId::optSelka, ControlId::optArlen, 1, ControlId::imgSelka, "Attack and Speed boost"},
-        CharacterCase{ControlId::optGorrim, ControlId::optSelka, 2, ControlId::imgGorrim,
-                      "Power and Vitality boost"}));
+INSTANTIATE_TEST_SUITE_P(Rows, CharacterChangeTest,
+                         ::testing::Values(CharacterCase{ControlId::optArlen, ControlId::optGorrim, 0,
+                                                         ControlId::imgArlen, "Attack and Acro boost"},
+                                           CharacterCase{ControlId::optSelka, ControlId::optArlen, 1,
+                                                         ControlId::imgSelka, "Attack and Speed boost"},
+                                           CharacterCase{ControlId::optGorrim, ControlId::optSelka, 2,
+                                                         ControlId::imgGorrim, "Power and Vitality boost"}));
 
 TEST_F(PresenterTest, DedicatedShowsThePortControlsAndHidesThemAgain) {
     presenter.Load();
@@ -135,8 +135,9 @@ TEST_F(PresenterTest, DedicatedShowsThePortControlsAndHidesThemAgain) {
     Click(ControlId::chkDedicatedServer);
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Dedicated Server Config");
     EXPECT_TRUE(PortControlsShown());
-    const std::vector<std::pair<ControlId, bool>> shown = {
-        {ControlId::lblPort, true}, {ControlId::txtPort, true}, {ControlId::chkPublic, true}};
+    const std::vector<std::pair<ControlId, bool>> shown = {{ControlId::lblPort, true},
+                                                           {ControlId::txtPort, true},
+                                                           {ControlId::chkPublic, true}};
     EXPECT_EQ(view.visibilityChanges, shown);
 
     view.UserClicks(ControlId::chkPublic);
@@ -209,8 +210,7 @@ TEST_P(LaunchOutcomeTest, MessagesEndAndFocus) {
 
     auto expected = c.messages;
     for (auto& message : expected)
-        if (auto at = message.text.find("<root>"); at != std::string::npos)
-            message.text.replace(at, 6, tree.Root());
+        if (auto at = message.text.find("<root>"); at != std::string::npos) message.text.replace(at, 6, tree.Root());
     EXPECT_EQ(platform.messages, expected);
     EXPECT_EQ(platform.ends, c.ends);
     EXPECT_EQ(platform.starts.size(), static_cast<std::size_t>(c.ends));
@@ -274,7 +274,7 @@ TEST_F(PresenterTest, ServerLaunchReadsPortPublicAndDemoMod) {
     presenter.Load();
     Click(ControlId::optSelka);
     Click(ControlId::chkDedicatedServer);
-    view.UserClicks(ControlId::chkPublic);  // only the box changes; Launch reads it
+    view.UserClicks(ControlId::chkPublic);       // only the box changes; Launch reads it
     view.UserClicks(ControlId::chkTavrixDMMod);  // only the box changes; Launch reads it
     view.UserPicks(ControlId::cboConfig, "ctf.cfg");
     view.UserTypes(ControlId::txtPort, "");
@@ -372,12 +372,13 @@ TEST_P(HelpTest, OpensTheReadmeOrSaysWhyNot) {
     EXPECT_EQ(view.closes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, HelpTest,
-    ::testing::Values(HelpCase{"shown", true, {}},
-                      HelpCase{"not_shown", false,
-                               {{"Could not open the help page <page>", MessageIcon::Error, "Help"}}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Outcomes, HelpTest,
+                         ::testing::Values(HelpCase{"shown", true, {}},
+                                           HelpCase{"not_shown",
+                                                    false,
+                                                    {{"Could not open the help page <page>", MessageIcon::Error,
+                                                      "Help"}}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(PresenterTest, AboutBox) {
     presenter.Load();

@@ -11,7 +11,7 @@ namespace {
 TEST(RetryWhileTransient, WaitsBrieflyForATransientFailureAndNeverForAnyOther) {
     struct Case {
         const char* what;
-        int succeedsAt;       // the attempt that succeeds; 0 for none
+        int succeedsAt;          // the attempt that succeeds; 0 for none
         int lastingFromAttempt;  // from this attempt on the failure is lasting; 0 for never
         bool succeeds;
         int attempts;
@@ -26,9 +26,10 @@ TEST(RetryWhileTransient, WaitsBrieflyForATransientFailureAndNeverForAnyOther) {
     for (const auto& c : cases) {
         int attempts = 0;
         std::vector<unsigned> waits;
-        const bool succeeded = RetryWhileTransient([&] { return ++attempts == c.succeedsAt; },
-                                                   [&] { return c.lastingFromAttempt == 0 || attempts < c.lastingFromAttempt; },
-                                                   [&](unsigned ms) { waits.push_back(ms); });
+        const bool succeeded =
+            RetryWhileTransient([&] { return ++attempts == c.succeedsAt; },
+                                [&] { return c.lastingFromAttempt == 0 || attempts < c.lastingFromAttempt; },
+                                [&](unsigned ms) { waits.push_back(ms); });
         EXPECT_EQ(succeeded, c.succeeds) << c.what;
         EXPECT_EQ(attempts, c.attempts) << c.what;
         EXPECT_EQ(waits.size(), static_cast<std::size_t>(attempts - 1)) << c.what;

@@ -156,7 +156,9 @@ struct SpyCase {
     std::size_t commits;  // and as many replaces
 };
 
-void PrintTo(const SpyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SpyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SyncSpy : public testing::TestWithParam<SpyCase> {};
 

@@ -46,7 +46,8 @@ void WaitForChildren() {
 class Scanner {
 public:
     Scanner(const fs::path& file, DWORD holdMs)
-        : file_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), holdMs_(holdMs),
+        : file_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          holdMs_(holdMs),
           thread_(CreateThread(nullptr, 0, &Scanner::LetGo, this, 0, nullptr)) {}
     ~Scanner() {
         if (thread_) WaitForSingleObject(thread_.Get(), INFINITE);
@@ -286,7 +287,7 @@ TEST(Utf, ANameThatCannotComeBackAsItselfIsNoName) {
     EXPECT_EQ(NarrowExactly(L"\U0001F600.cfg"), "\xF0\x9F\x98\x80.cfg");  // a pair is fine
     EXPECT_EQ(NarrowExactly(L""), "");
     for (const std::wstring& lone : {std::wstring(L"a") + wchar_t(0xD800) + L".cfg",
-                                    std::wstring(L"a") + wchar_t(0xDC00) + L".cfg", std::wstring(1, wchar_t(0xDBFF))})
+                                     std::wstring(L"a") + wchar_t(0xDC00) + L".cfg", std::wstring(1, wchar_t(0xDBFF))})
         EXPECT_EQ(NarrowExactly(lone), std::nullopt);
     // Shown text still shows: the lone half becomes U+FFFD.
     EXPECT_EQ(Narrow(std::wstring(L"a") + wchar_t(0xD800)), "a\xEF\xBF\xBD");
@@ -308,9 +309,9 @@ TEST(LauncherManifest, KeepsVirtualizationLongPathsCommonControlsAndDpiAwareness
     // Its absence keeps launcher and game in the same (virtualized) files.
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
     EXPECT_EQ(manifest.find("trustInfo"), std::string::npos);
-    for (const char* kept : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "<dpiAware",
-                             "PerMonitorV2", "<longPathAware", ">true</longPathAware>",
-                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+    for (const char* kept :
+         {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "<dpiAware", "PerMonitorV2", "<longPathAware",
+          ">true</longPathAware>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
         EXPECT_NE(manifest.find(kept), std::string::npos) << kept;
 }
 

@@ -33,8 +33,7 @@ TEST(WindowLayout, IdsAreStableAndNamesFindTheirControls) {
     EXPECT_EQ(static_cast<int>(ControlId::cboConfig), 1011);
     EXPECT_EQ(static_cast<int>(ControlId::cmdExit), 1020);
     EXPECT_EQ(ControlNamed("frmZorthLauncher"), std::nullopt);
-    for (auto item : MenuBar)
-        EXPECT_EQ(ControlNamed(item.text), std::nullopt);
+    for (auto item : MenuBar) EXPECT_EQ(ControlNamed(item.text), std::nullopt);
 }
 
 // Each Tab index 0..16 belongs to exactly one control; images have none.
@@ -110,7 +109,7 @@ TEST(WindowLayout, RosterRowsMeetTheirOptionsAndPortraits) {
 }
 
 TEST(WindowLayout, BoldControlsAndTheOneTooltip) {
-    const std::set<ControlId> bold = {ControlId::fraCharacter, ControlId::fraConfig,  ControlId::fraCommandLine,
+    const std::set<ControlId> bold = {ControlId::fraCharacter,     ControlId::fraConfig, ControlId::fraCommandLine,
                                       ControlId::lblSkillsHeading, ControlId::cmdLaunch, ControlId::cmdExit};
     for (const auto& control : Controls) {
         EXPECT_EQ(control.bold, bold.count(control.id) == 1) << control.name;
@@ -139,9 +138,8 @@ TEST_P(TwipsToPixelsTest, RoundsToTheNearestPixel) {
 INSTANTIATE_TEST_SUITE_P(Cases, TwipsToPixelsTest,
                          ::testing::Values(PixelCase{0, 96, 0}, PixelCase{15, 96, 1}, PixelCase{7, 96, 0},
                                            PixelCase{8, 96, 1}, PixelCase{785, 96, 52}, PixelCase{820, 96, 55},
-                                           PixelCase{10, 144, 1}, PixelCase{4695, 144, 470},
-                                           PixelCase{5610, 144, 561}, PixelCase{1440, 120, 120},
-                                           PixelCase{-15, 96, -1}, PixelCase{-8, 96, -1}));
+                                           PixelCase{10, 144, 1}, PixelCase{4695, 144, 470}, PixelCase{5610, 144, 561},
+                                           PixelCase{1440, 120, 120}, PixelCase{-15, 96, -1}, PixelCase{-8, 96, -1}));
 
 struct RectCase {
     ControlId id;

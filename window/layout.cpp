@@ -32,7 +32,8 @@ constexpr int RowsShownBy(ControlId id) {
 }
 constexpr bool RosterControlsMatchTheForm() {
     for (const auto& row : RosterControls)
-        if (ControlOf(row.option).kind != ControlKind::OptionButton || ControlOf(row.portrait).kind != ControlKind::Image)
+        if (ControlOf(row.option).kind != ControlKind::OptionButton ||
+            ControlOf(row.portrait).kind != ControlKind::Image)
             return false;
     for (const auto& control : Controls) {
         const bool showsARow = control.kind == ControlKind::OptionButton || control.kind == ControlKind::Image;

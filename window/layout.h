@@ -54,20 +54,21 @@ struct Control {
     int top;
     int width;
     int height;
-    std::string_view text;  // caption, or a text box's text at start
+    std::string_view text;        // caption, or a text box's text at start
     std::optional<int> tabIndex;  // images have none
     bool bold;
     bool startsOn;  // option selected / box checked at start
     std::string_view tooltip;
 };
 
-inline constexpr std::string_view ConfigTooltip =
-    "Stored in \"data\" folder in Velt install directory";
+inline constexpr std::string_view ConfigTooltip = "Stored in \"data\" folder in Velt install directory";
 
 inline constexpr std::size_t ControlCount = 20;
 
 // An option's caption is its roster row's caption, kept in core.
-constexpr std::string_view RosterCaption(std::size_t row) { return CharacterRoster::Rows[row].caption; }
+constexpr std::string_view RosterCaption(std::size_t row) {
+    return CharacterRoster::Rows[row].caption;
+}
 
 // clang-format off
 inline constexpr std::array<Control, ControlCount> Controls = {{
@@ -99,7 +100,9 @@ constexpr std::size_t IndexOf(ControlId id) {
     return static_cast<std::size_t>(id) - static_cast<std::size_t>(ControlId::fraCharacter);
 }
 
-constexpr const Control& ControlOf(ControlId id) { return Controls[IndexOf(id)]; }
+constexpr const Control& ControlOf(ControlId id) {
+    return Controls[IndexOf(id)];
+}
 
 constexpr std::optional<ControlId> ControlNamed(std::string_view name) {
     for (const auto& control : Controls)
@@ -124,13 +127,17 @@ inline constexpr CharacterControls RosterControls[] = {
 static_assert(std::size(RosterControls) == CharacterRoster::Rows.size(),
               "each CharacterRoster row needs its option and portrait");
 
-constexpr ControlId OptionOf(std::size_t row) { return RosterControls[row].option; }
-constexpr ControlId PortraitOf(std::size_t row) { return RosterControls[row].portrait; }
+constexpr ControlId OptionOf(std::size_t row) {
+    return RosterControls[row].option;
+}
+constexpr ControlId PortraitOf(std::size_t row) {
+    return RosterControls[row].portrait;
+}
 
 struct WindowDefinition {
     std::string_view name;
     std::string_view caption;
-    int clientWidth;  // twips
+    int clientWidth;   // twips
     int clientHeight;  // twips
     // The window's font; bold controls use the same face and size in bold.
     std::string_view fontFace;

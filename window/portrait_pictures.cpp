@@ -122,14 +122,16 @@ Picture Resampled(const Picture& picture, int width, int height) {
         const auto& cover = down[static_cast<std::size_t>(y)];
         std::uint32_t* target = both.data() + static_cast<std::size_t>(y) * newRow;
         for (std::size_t k = 0; k < cover.shares.size(); ++k) {
-            const std::uint32_t* source = rows.data() + static_cast<std::size_t>(cover.first + static_cast<int>(k)) * newRow;
+            const std::uint32_t* source = rows.data() +
+                                          static_cast<std::size_t>(cover.first + static_cast<int>(k)) * newRow;
             for (std::size_t i = 0; i < newRow; ++i) target[i] += cover.shares[k] * source[i];
         }
     }
     constexpr int Bits = ShareBits + KeptBits;
     result.bgra.reserve(both.size());
     for (const std::uint32_t value : both)
-        result.bgra.push_back(static_cast<std::uint8_t>(std::min<std::uint32_t>((value + (1u << (Bits - 1))) >> Bits, 255)));
+        result.bgra.push_back(
+            static_cast<std::uint8_t>(std::min<std::uint32_t>((value + (1u << (Bits - 1))) >> Bits, 255)));
     return result;
 }
 

@@ -105,8 +105,7 @@ void LauncherPresenter::MenuChosen(MenuCommand command) {
 }
 
 void LauncherPresenter::PopulateConfigCombo() {
-    for (const auto& name : ListConfigFiles(platform_, installRoot_))
-        view_.AddItem(ControlId::cboConfig, name);
+    for (const auto& name : ListConfigFiles(platform_, installRoot_)) view_.AddItem(ControlId::cboConfig, name);
 }
 
 void LauncherPresenter::CharacterChange(std::size_t row) {

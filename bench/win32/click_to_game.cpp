@@ -62,8 +62,7 @@ bool ReadWhole(const std::wstring& path, std::string& text) {
     char block[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(file.Get(), block, sizeof block, &got, nullptr) != FALSE) && got > 0)
-        text.append(block, got);
+    while ((ok = ReadFile(file.Get(), block, sizeof block, &got, nullptr) != FALSE) && got > 0) text.append(block, got);
     return ok;
 }
 
@@ -115,9 +114,10 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
 bool SelectConfig(HWND list, const std::wstring& name) {
     DWORD_PTR index = static_cast<DWORD_PTR>(CB_ERR);
     return list &&
-           SendMessageTimeoutW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()),
-                               SMTO_NORMAL, WaitMs, &index) &&
-           static_cast<LRESULT>(index) != CB_ERR && SendMessageTimeoutW(list, CB_SETCURSEL, index, 0, SMTO_NORMAL, WaitMs, nullptr);
+           SendMessageTimeoutW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, WaitMs, &index) &&
+           static_cast<LRESULT>(index) != CB_ERR &&
+           SendMessageTimeoutW(list, CB_SETCURSEL, index, 0, SMTO_NORMAL, WaitMs, nullptr);
 }
 
 enum class Path { Launcher, Floor, PlainFloor };
@@ -149,8 +149,7 @@ double TimeClick(const Bench& bench, Path path) {
     }
     const HWND launch = search.found ? GetDlgItem(search.found, LaunchButtonId) : nullptr;
     if (!launch) std::fprintf(stderr, "zorth_click_to_game: no Launch button found\n");
-    if (launch &&
-        (path != Path::Launcher || SelectConfig(GetDlgItem(search.found, ConfigListId), bench.configName))) {
+    if (launch && (path != Path::Launcher || SelectConfig(GetDlgItem(search.found, ConfigListId), bench.configName))) {
         // At rest: whatever the launcher does after its window is shown is done.
         Sleep(300);
         DWORD_PTR ignored = 0;
@@ -185,8 +184,9 @@ void Print(const char* name, const std::vector<double>& values, const char* form
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 6) {
-        std::fputs("usage: zorth_click_to_game <runs> <launcher.exe> <launch_floor.exe> <install folder> <config name>\n",
-                   stderr);
+        std::fputs(
+            "usage: zorth_click_to_game <runs> <launcher.exe> <launch_floor.exe> <install folder> <config name>\n",
+            stderr);
         return 2;
     }
     const int runs = _wtoi(argv[1]);
@@ -196,11 +196,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     QueryPerformanceFrequency(&bench.clock.frequency);
-    bench.clock.mapping.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                                 sizeof(LONGLONG), zorth::bench::ClockMappingName));
-    bench.clock.slot = bench.clock.mapping ? static_cast<volatile LONGLONG*>(MapViewOfFile(
-                                                 bench.clock.mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))
-                                           : nullptr;
+    bench.clock.mapping.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONGLONG),
+                                                 zorth::bench::ClockMappingName));
+    bench.clock.slot = bench.clock.mapping
+                           ? static_cast<volatile LONGLONG*>(
+                                 MapViewOfFile(bench.clock.mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))
+                           : nullptr;
     bench.clock.started.Reset(CreateEventW(nullptr, TRUE, FALSE, zorth::bench::ClockEventName));
     if (!bench.clock.slot || !bench.clock.started) return 1;
 

@@ -13,7 +13,8 @@ extern "C" void __stdcall FirstInstruction() {
     QueryPerformanceCounter(&now);
     UINT code = 1;
     if (const HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, zorth::bench::ClockMappingName)) {
-        if (auto* slot = static_cast<volatile LONGLONG*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))) {
+        if (auto* slot =
+                static_cast<volatile LONGLONG*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONGLONG)))) {
             *slot = now.QuadPart;
             UnmapViewOfFile(const_cast<LONGLONG*>(slot));
             if (const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, zorth::bench::ClockEventName)) {

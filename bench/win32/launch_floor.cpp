@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int LaunchButtonId = 1019;  // the launcher's Launch button
+constexpr int LaunchButtonId = 1019;                       // the launcher's Launch button
 constexpr wchar_t CommandLineText[] = L" +set console 1";  // the launcher's command-line box at start
 
 const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\skins\\w_sclaw.wal",
@@ -30,8 +30,8 @@ bool suspended = true;
 // removed first, and the file is made new.
 zorth::ScopedHandle Create(const std::wstring& path) {
     DeleteFileW(path.c_str());
-    return zorth::ScopedHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    return zorth::ScopedHandle(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WriteAll(const zorth::ScopedHandle& file, const std::string& text) {
@@ -52,8 +52,8 @@ bool Launch() {
     const std::wstring config = root + L"\\data\\" + configName;
     const std::wstring published = root + L"\\data\\current.cfg";
     const std::wstring program = root + L"\\zorthdm.exe";
-    std::wstring commandLine =
-        (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") + CommandLineText;
+    std::wstring commandLine = (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") +
+                               CommandLineText;
 
     for (std::size_t i = 0; i < 3; ++i) {
         const std::wstring generic = root + GenericSkins[i];
@@ -63,9 +63,9 @@ bool Launch() {
     }
     MoveFileExW((root + L"\\data\\pak5.pak").c_str(), (root + L"\\data\\unused_pak5.pak").c_str(), 0);
 
-    zorth::ScopedHandle source(
-        CreateFileW(config.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    zorth::ScopedHandle source(CreateFileW(config.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     zorth::ScopedHandle publish = Create(published + L".tmp");
     zorth::ScopedHandle output = Create(config + L".new");
     if (!source || !publish || !output) return false;
@@ -123,9 +123,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!RegisterClassW(&windowClass)) return 1;
     const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Launch Floor", WS_OVERLAPPEDWINDOW,
                                         CW_USEDEFAULT, CW_USEDEFAULT, 200, 120, nullptr, nullptr, instance, nullptr);
-    if (!window || !CreateWindowExW(0, L"BUTTON", L"Launch", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 25,
-                                    window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LaunchButtonId)), instance,
-                                    nullptr))
+    if (!window ||
+        !CreateWindowExW(0, L"BUTTON", L"Launch", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 25, window,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LaunchButtonId)), instance, nullptr))
         return 1;
     ShowWindow(window, show);
     UpdateWindow(window);

@@ -36,10 +36,14 @@ const wchar_t* ClassName(ControlKind kind) {
         case ControlKind::Frame:
         case ControlKind::OptionButton:
         case ControlKind::CheckBox:
-        case ControlKind::CommandButton: return L"BUTTON";
-        case ControlKind::TextBox: return L"EDIT";
-        case ControlKind::DropDownList: return L"COMBOBOX";
-        default: return L"STATIC";
+        case ControlKind::CommandButton:
+            return L"BUTTON";
+        case ControlKind::TextBox:
+            return L"EDIT";
+        case ControlKind::DropDownList:
+            return L"COMBOBOX";
+        default:
+            return L"STATIC";
     }
 }
 
@@ -58,14 +62,22 @@ DWORD Style(std::size_t index) {
                                    zorth::Controls[index - 1].parent == control.parent;
     if (!optionAfterOption) style |= WS_GROUP;
     switch (control.kind) {
-        case ControlKind::Frame: return style | BS_GROUPBOX | WS_CLIPSIBLINGS;
-        case ControlKind::OptionButton: return style | BS_AUTORADIOBUTTON | WS_TABSTOP;
-        case ControlKind::CheckBox: return style | BS_AUTOCHECKBOX | WS_TABSTOP;
-        case ControlKind::CommandButton: return style | BS_PUSHBUTTON | WS_TABSTOP;
-        case ControlKind::Image: return style | SS_OWNERDRAW;
-        case ControlKind::Label: return style | SS_LEFT;
-        case ControlKind::TextBox: return style | ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
-        case ControlKind::DropDownList: return style | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+        case ControlKind::Frame:
+            return style | BS_GROUPBOX | WS_CLIPSIBLINGS;
+        case ControlKind::OptionButton:
+            return style | BS_AUTORADIOBUTTON | WS_TABSTOP;
+        case ControlKind::CheckBox:
+            return style | BS_AUTOCHECKBOX | WS_TABSTOP;
+        case ControlKind::CommandButton:
+            return style | BS_PUSHBUTTON | WS_TABSTOP;
+        case ControlKind::Image:
+            return style | SS_OWNERDRAW;
+        case ControlKind::Label:
+            return style | SS_LEFT;
+        case ControlKind::TextBox:
+            return style | ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+        case ControlKind::DropDownList:
+            return style | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     }
     return style;
 }
@@ -86,8 +98,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
             return TRUE;
         }
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -116,8 +131,8 @@ bool CreateForm(HINSTANCE instance, int show) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const HWND window = CreateWindowExW(0, windowClass.lpszClassName, Caption, WindowStyle,
                                         work.left + (work.right - work.left - width) / 2,
-                                        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr,
-                                        menu, instance, nullptr);
+                                        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, menu,
+                                        instance, nullptr);
     if (!window) return false;
 
     const HFONT regular = Font(dpi, false);
@@ -131,14 +146,12 @@ bool CreateForm(HINSTANCE instance, int show) {
             const bool list = control.kind == ControlKind::DropDownList;
             // The dropped list's rows are as high as the field (the same font).
             const int windowHeight = list ? place.height + DroppedRows * (place.height - 6) + 2 : place.height;
-            const std::wstring text = control.id == ControlId::lblSkills
-                                          ? Wide(zorth::CharacterRoster::Rows[0].skills)
-                                          : Wide(control.text);
-            const HWND handle = CreateWindowExW(control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0,
-                                                ClassName(control.kind), text.c_str(), Style(index), place.left,
-                                                place.top, place.width, windowHeight, window,
-                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
-                                                instance, nullptr);
+            const std::wstring text = control.id == ControlId::lblSkills ? Wide(zorth::CharacterRoster::Rows[0].skills)
+                                                                         : Wide(control.text);
+            const HWND handle =
+                CreateWindowExW(control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0, ClassName(control.kind),
+                                text.c_str(), Style(index), place.left, place.top, place.width, windowHeight, window,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance, nullptr);
             if (!handle) return false;
             SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? bold : regular), FALSE);
             if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);

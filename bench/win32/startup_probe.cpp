@@ -110,7 +110,9 @@ int wmain(int argc, wchar_t** argv) {
         std::sort(ms.begin(), ms.end());
         double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
         std::wstring name = target.program.substr(target.program.find_last_of(L"\\/") + 1);
-        const auto quartile = [&ms](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5)]; };
+        const auto quartile = [&ms](double q) {
+            return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5)];
+        };
         std::wprintf(L"%ls %.1f %.1f %.1f %.1f %.1f\n", name.c_str(), median, ms.front(), ms.back(), quartile(0.25),
                      quartile(0.75));
     }

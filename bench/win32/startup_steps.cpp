@@ -34,8 +34,7 @@ public:
         if (length == 0 || length >= MAX_PATH) return;
         wchar_t start[32];
         LARGE_INTEGER frequency;
-        if (!GetEnvironmentVariableW(L"ZORTH_PROBE_START", start, 32) || !QueryPerformanceFrequency(&frequency))
-            return;
+        if (!GetEnvironmentVariableW(L"ZORTH_PROBE_START", start, 32) || !QueryPerformanceFrequency(&frequency)) return;
         std::string line;
         LONGLONG previous = _wtoi64(start);
         for (const auto& mark : marks_) {
@@ -43,8 +42,8 @@ public:
             for (auto& c : name)
                 if (c == ' ') c = '_';
             char value[32];
-            std::snprintf(value, sizeof value, " %.3f ", static_cast<double>(mark.when - previous) * 1000.0 /
-                                                               static_cast<double>(frequency.QuadPart));
+            std::snprintf(value, sizeof value, " %.3f ",
+                          static_cast<double>(mark.when - previous) * 1000.0 / static_cast<double>(frequency.QuadPart));
             line += name + value;
             previous = mark.when;
         }

@@ -30,7 +30,9 @@ void Record(const std::string& line) {
 // Live objects and server locks; the server ends when none is left.
 LONG references = 0;
 
-void Hold() { InterlockedIncrement(&references); }
+void Hold() {
+    InterlockedIncrement(&references);
+}
 void Let() {
     if (InterlockedDecrement(&references) == 0) PostQuitMessage(0);
 }
@@ -73,7 +75,9 @@ public:
         static constexpr struct {
             const wchar_t* name;
             DISPID id;
-        } members[] = {{L"Visible", MemberVisible}, {L"HWND", MemberHwnd}, {L"Navigate", MemberNavigate},
+        } members[] = {{L"Visible", MemberVisible},
+                       {L"HWND", MemberHwnd},
+                       {L"Navigate", MemberNavigate},
                        {L"Quit", MemberQuit}};
         HRESULT result = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -89,8 +93,8 @@ public:
         return result;
     }
 
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override {
         const UINT count = parameters ? parameters->cArgs : 0;
         switch (member) {
             case MemberVisible:
@@ -98,7 +102,8 @@ public:
                     if (count != 1) return DISP_E_BADPARAMCOUNT;
                     VARIANT value;
                     VariantInit(&value);
-                    if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, VT_BOOL))) return DISP_E_TYPEMISMATCH;
+                    if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, VT_BOOL)))
+                        return DISP_E_TYPEMISMATCH;
                     const bool visible = value.boolVal != VARIANT_FALSE;
                     Record(std::string("Visible=") + (visible ? "true" : "false"));
                     ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);

@@ -114,7 +114,9 @@ bool WaitUntil(double seconds, const std::function<bool()>& done) {
     }
 }
 
-HWND Launcher() { return FindWindowW(nullptr, LauncherCaption); }
+HWND Launcher() {
+    return FindWindowW(nullptr, LauncherCaption);
+}
 
 HWND ShownLauncher() {
     const HWND window = Launcher();
@@ -147,7 +149,9 @@ HWND MessageBoxOf(HWND launcher) {
     return nullptr;
 }
 
-int ParseId(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
+int ParseId(const wchar_t* text) {
+    return static_cast<int>(std::wcstol(text, nullptr, 10));
+}
 
 HWND ControlOrFail(HWND launcher, const wchar_t* id) {
     const HWND control = GetDlgItem(launcher, ParseId(id));
@@ -197,8 +201,7 @@ int Window(HWND launcher) {
     std::vector<HWND> controls;
     for (const HWND child : ChildWindows(launcher))
         if (GetParent(child) == launcher && GetDlgCtrlID(child) != 0) controls.push_back(child);
-    std::sort(controls.begin(), controls.end(),
-              [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+    std::sort(controls.begin(), controls.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
     for (const HWND control : controls) {
         RECT rect{};
         GetWindowRect(control, &rect);
@@ -302,8 +305,8 @@ int CloseBox(HWND launcher) {
                        hit == HTCLOSE)
                     --left;
                 LONG bottom = y;
-                while (bottom + 1 < clientTop.y &&
-                       Send(launcher, WM_NCHITTEST, 0, MAKELPARAM(x, bottom + 1), &hit) && hit == HTCLOSE)
+                while (bottom + 1 < clientTop.y && Send(launcher, WM_NCHITTEST, 0, MAKELPARAM(x, bottom + 1), &hit) &&
+                       hit == HTCLOSE)
                     ++bottom;
                 std::printf("%ld %ld\n", (left + x) / 2, (y + bottom) / 2);
                 return 0;
@@ -417,7 +420,8 @@ std::string IconKind(HWND box) {
     long bestDifference = -1;
     long secondDifference = -1;
     for (const auto& candidate : candidates) {
-        const long difference = Difference(shown, DrawnIcon(MAKEINTRESOURCEW(candidate.id), shown.front(), width, height));
+        const long difference =
+            Difference(shown, DrawnIcon(MAKEINTRESOURCEW(candidate.id), shown.front(), width, height));
         if (bestDifference < 0 || difference < bestDifference) {
             secondDifference = bestDifference;
             bestDifference = difference;
@@ -554,10 +558,11 @@ int BrowserClose(double seconds) {
 }
 
 int Usage() {
-    std::fputs("usage: driver (wait|gone SECONDS | window | focus [FROM SECONDS] | close | click ID | type ID TEXT | items ID |\n"
-               "              pick ID TEXT | menu KEY | point ID | drawn ID | closebox | message SECONDS | ok SECONDS |\n"
-               "              tooltip SECONDS | listing PATTERN | browser SECONDS | browser-close SECONDS)\n",
-               stderr);
+    std::fputs(
+        "usage: driver (wait|gone SECONDS | window | focus [FROM SECONDS] | close | click ID | type ID TEXT | items ID |\n"
+        "              pick ID TEXT | menu KEY | point ID | drawn ID | closebox | message SECONDS | ok SECONDS |\n"
+        "              tooltip SECONDS | listing PATTERN | browser SECONDS | browser-close SECONDS)\n",
+        stderr);
     return 2;
 }
 

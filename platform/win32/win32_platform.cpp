@@ -38,8 +38,8 @@ std::wstring GrowingText(Getter get) {
 std::wstring FullPath(const std::string& path) {
     const std::wstring wide = Widen(path);
     if (wide.empty()) return {};
-    std::wstring full = GrowingText(
-        [&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    std::wstring full =
+        GrowingText([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
     if (full.rfind(LR"(\\.\)", 0) == 0) return {};
     if (full.rfind(LR"(\\?\)", 0) == 0) return full;
     if (full.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + full.substr(2);
@@ -53,7 +53,8 @@ bool IsTransient(DWORD error) {
 
 template <class Attempt>
 bool RidingOut(Attempt attempt) {
-    return RetryWhileTransient(attempt, [] { return IsTransient(GetLastError()); }, [](unsigned ms) { Sleep(ms); });
+    return RetryWhileTransient(
+        attempt, [] { return IsTransient(GetLastError()); }, [](unsigned ms) { Sleep(ms); });
 }
 
 bool DeleteRidingOut(const std::wstring& path) {
@@ -104,8 +105,7 @@ public:
 
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
         DWORD count = 0;
-        if (!ReadFile(file_.Get(), buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count,
-                      nullptr))
+        if (!ReadFile(file_.Get(), buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count, nullptr))
             return std::nullopt;
         return count;
     }
@@ -157,8 +157,8 @@ bool StartProcess(const std::wstring& application, std::wstring commandLine) {
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
     // Suspended until it is allowed to take the focus, so it cannot ask first.
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process))
         return false;
     AllowSetForegroundWindow(process.dwProcessId);
     const bool running = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
@@ -251,8 +251,7 @@ private:
 };
 
 // Late-bound, by member name, so no browser type library or header is needed.
-HRESULT CallByName(IDispatch& object, const wchar_t* name, WORD kind, VARIANT* arguments, UINT count,
-                   VARIANT* result) {
+HRESULT CallByName(IDispatch& object, const wchar_t* name, WORD kind, VARIANT* arguments, UINT count, VARIANT* result) {
     DISPID member = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     const HRESULT found = object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member);
@@ -366,8 +365,7 @@ bool Win32Platform::Rename(const std::string& from, const std::string& to) {
 bool Win32Platform::Replace(const std::string& from, const std::string& to) {
     const std::wstring source = FullPath(from), target = FullPath(to);
     return RidingOut([&] {
-        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-               FALSE;
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     });
 }
 
@@ -424,8 +422,7 @@ void Win32Platform::End() {
 
 void Win32Platform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
     const UINT modality = messageOwner_ ? MB_APPLMODAL : MB_TASKMODAL;
-    MessageBoxW(messageOwner_, Widen(text).c_str(), Widen(title).c_str(),
-                MB_OK | static_cast<UINT>(icon) | modality);
+    MessageBoxW(messageOwner_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | static_cast<UINT>(icon) | modality);
 }
 
 bool Win32Platform::ShowPage(const std::string& path) {

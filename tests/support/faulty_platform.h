@@ -37,21 +37,36 @@ enum class Operation {
 
 constexpr std::string_view NameOf(Operation operation) {
     switch (operation) {
-        case Operation::None: return "none";
-        case Operation::ListFiles: return "ListFiles";
-        case Operation::OpenForReading: return "OpenForReading";
-        case Operation::Read: return "Read";
-        case Operation::CreateForWriting: return "CreateForWriting";
-        case Operation::Write: return "Write";
-        case Operation::Commit: return "Commit";
-        case Operation::Delete: return "Delete";
-        case Operation::Copy: return "Copy";
-        case Operation::Rename: return "Rename";
-        case Operation::Replace: return "Replace";
-        case Operation::MakeOrdinary: return "MakeOrdinary";
-        case Operation::StartProgram: return "StartProgram";
-        case Operation::StartScript: return "StartScript";
-        case Operation::ShowPage: return "ShowPage";
+        case Operation::None:
+            return "none";
+        case Operation::ListFiles:
+            return "ListFiles";
+        case Operation::OpenForReading:
+            return "OpenForReading";
+        case Operation::Read:
+            return "Read";
+        case Operation::CreateForWriting:
+            return "CreateForWriting";
+        case Operation::Write:
+            return "Write";
+        case Operation::Commit:
+            return "Commit";
+        case Operation::Delete:
+            return "Delete";
+        case Operation::Copy:
+            return "Copy";
+        case Operation::Rename:
+            return "Rename";
+        case Operation::Replace:
+            return "Replace";
+        case Operation::MakeOrdinary:
+            return "MakeOrdinary";
+        case Operation::StartProgram:
+            return "StartProgram";
+        case Operation::StartScript:
+            return "StartScript";
+        case Operation::ShowPage:
+            return "ShowPage";
     }
     return "?";
 }
@@ -80,8 +95,8 @@ public:
     bool Fails(Operation operation, const std::string& path = {}) {
         if (++count_ != failAt_) return false;
         if (fault_ == Fault::Held) {
-            const bool holdable =
-                operation == Operation::Delete || operation == Operation::Rename || operation == Operation::Replace;
+            const bool holdable = operation == Operation::Delete || operation == Operation::Rename ||
+                                  operation == Operation::Replace;
             if (holdable) hold_ = std::make_unique<BriefHold>(path, HoldMilliseconds);
             if (hold_ && hold_->Holding()) {
                 failed_ = operation;

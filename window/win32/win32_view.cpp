@@ -246,8 +246,8 @@ bool Win32View::CreateControls(UINT dpi) {
             // The id is the table's, for the window procedure and outside drivers.
             const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index),
                                                 place.left, place.top, place.width, place.height, window_,
-                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
-                                                instance_, nullptr);
+                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance_,
+                                                nullptr);
             if (!handle) return false;
             controls_[index] = handle;
             SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
@@ -449,8 +449,8 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         // Already at its size for the window's DPI: drawn pixel for pixel.
         // gdi32's own AlphaBlend: one DLL fewer to load at start-up than msimg32's.
-        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, picture.bmWidth, picture.bmHeight, source.Get(),
-                      0, 0, picture.bmWidth, picture.bmHeight, blend);
+        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, picture.bmWidth, picture.bmHeight, source.Get(), 0,
+                      0, picture.bmWidth, picture.bmHeight, blend);
     }
 }
 
@@ -505,8 +505,9 @@ bool Win32View::HandleFocusKey(const MSG& message) {
         if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
         const auto state = CurrentFocusState();
         const bool backwards = GetKeyState(VK_SHIFT) < 0;
-        const ControlId target =
-            !from ? FirstFocus(state) : backwards ? PreviousFocus(state, *from) : NextFocus(state, *from);
+        const ControlId target = !from       ? FirstFocus(state)
+                                 : backwards ? PreviousFocus(state, *from)
+                                             : NextFocus(state, *from);
         MoveFocus(target);
         // As in every dialog: a text box reached by Tab has its text selected,
         // so typing replaces it.
@@ -516,11 +517,20 @@ bool Win32View::HandleFocusKey(const MSG& message) {
 
     std::optional<ArrowKey> arrow;
     switch (message.wParam) {
-        case VK_LEFT: arrow = ArrowKey::Left; break;
-        case VK_UP: arrow = ArrowKey::Up; break;
-        case VK_RIGHT: arrow = ArrowKey::Right; break;
-        case VK_DOWN: arrow = ArrowKey::Down; break;
-        default: return false;
+        case VK_LEFT:
+            arrow = ArrowKey::Left;
+            break;
+        case VK_UP:
+            arrow = ArrowKey::Up;
+            break;
+        case VK_RIGHT:
+            arrow = ArrowKey::Right;
+            break;
+        case VK_DOWN:
+            arrow = ArrowKey::Down;
+            break;
+        default:
+            return false;
     }
     if (!from) return false;
     const auto target = ArrowFocus(CurrentFocusState(), *from, *arrow);
