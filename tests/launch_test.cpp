@@ -25,7 +25,7 @@ using Message = RecordingPlatform::Message;
 using test::S0;
 using test::S1;
 
-void NoChange(LaunchSettings&) {}
+constexpr void (*NoChange)(LaunchSettings&) = [](LaunchSettings&) {};
 
 LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = NoChange) {
     LaunchSettings s;
