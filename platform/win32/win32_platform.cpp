@@ -160,11 +160,10 @@ bool StartProcess(const std::wstring& application, std::wstring commandLine) {
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                         nullptr, &startup, &process))
         return false;
+    const ScopedHandle thread(process.hThread), started(process.hProcess);
     AllowSetForegroundWindow(process.dwProcessId);
-    const bool running = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
-    if (!running) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const bool running = ResumeThread(thread.Get()) != static_cast<DWORD>(-1);
+    if (!running) TerminateProcess(started.Get(), 1);
     return running;
 }
 
