@@ -82,26 +82,13 @@ void BM_EditConfig(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mebibytes * MiB));
 }
-BENCHMARK(BM_EditConfig<zorth::PosixPlatform>)
-    ->Name("BM_EditConfig/synced")
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EditConfig<zorth::bench::UnsyncedPlatform>)
-    ->Name("BM_EditConfig/unsynced")
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// The same runs on the real platform and on one that skips the flushes.
+void EditConfigRuns(benchmark::internal::Benchmark* runs) {
+    runs->ArgName("MiB")->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    runs->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_EditConfig<zorth::PosixPlatform>)->Name("BM_EditConfig/synced")->Apply(EditConfigRuns);
+BENCHMARK(BM_EditConfig<zorth::bench::UnsyncedPlatform>)->Name("BM_EditConfig/unsynced")->Apply(EditConfigRuns);
 
 void BM_ListConfigFiles(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
