@@ -303,7 +303,10 @@ if [ "$have_exe" = yes ]; then
     # The floor is the faster of its two ways to start the game.
     f=$(awk -v a="$(med "$click_out" floor)" -v b="$(med "$click_out" plain_floor)" \
       'BEGIN { if (a == "" || (b != "" && b + 0 < a + 0)) print b; else print a }')
-    block_rows+=("| $block | $(cut -d' ' -f1-3 /proc/loadavg) | $l | $s | $b | $(ratio "$l" "$s") | $(ratio "$l" "$b") | $(ratio "$s" "$b") | $c | $f | $(ratio "$c" "$f") |")
+    # The floor with the launcher's whole form: what a window of 20 controls
+    # ending while the game starts costs on its own.
+    g=$(med "$click_out" form_floor)
+    block_rows+=("| $block | $(cut -d' ' -f1-3 /proc/loadavg) | $l | $s | $b | $(ratio "$l" "$s") | $(ratio "$l" "$b") | $(ratio "$s" "$b") | $c | $f | $(ratio "$c" "$f") | $g | $(ratio "$c" "$g") |")
     startup_ratios+=("$(ratio "$l" "$s")") click_ratios+=("$(ratio "$c" "$f")")
   done
   zorth_gui_stop
@@ -369,8 +372,9 @@ PY
   emit "window with only a Launch button, clicked the same way, whose click does the same file operations directly"
   emit "with Win32 calls (three 64 KiB skin copies, the pak rename, the config read, written to its .new and to"
   emit "current.cfg.tmp, both flushed and moved into place) and one CreateProcessW: suspended and resumed at once"
-  emit "as the launcher does, and plain. The three take turns, in a new order each round ($click_runs runs each after"
-  emit "one unmeasured round)."
+  emit "as the launcher does, and plain; and once more suspended, with the launcher's whole form (the same controls,"
+  emit "menu bar and fonts) as its window instead of one button. The four take turns, in a new order each round"
+  emit "($click_runs runs each after one unmeasured round)."
   emit "Last block:"
   emit ""
   emit "| path | median | min | max |"
@@ -378,21 +382,24 @@ PY
   read -r click_ms click_min click_max <<<"$(field "$click_out" click_to_game)"
   read -r floor_ms floor_min floor_max <<<"$(field "$click_out" floor)"
   read -r plain_ms plain_min plain_max <<<"$(field "$click_out" plain_floor)"
+  read -r form_ms form_min form_max <<<"$(field "$click_out" form_floor)"
   read -r pair_ratio pair_min pair_max <<<"$(field "$click_out" ratio)"
   click_ratio=$(ratio "$click_ms" "$(awk -v a="$floor_ms" -v b="$plain_ms" 'BEGIN { print (b != "" && b + 0 < a + 0) ? b : a }')")
   emit "| floor (same file operations, one CreateProcessW, suspended and resumed) | ${floor_ms:--} ms | ${floor_min:--} ms | ${floor_max:--} ms |"
   emit "| floor with a plain CreateProcessW | ${plain_ms:--} ms | ${plain_min:--} ms | ${plain_max:--} ms |"
+  emit "| floor with the launcher's form, suspended and resumed | ${form_ms:--} ms | ${form_min:--} ms | ${form_max:--} ms |"
   emit "| Launch click to the game's first instruction | ${click_ms:--} ms | ${click_min:--} ms | ${click_max:--} ms |"
   emit ""
   emit "Ratio of the medians (to the faster floor) ${click_ratio}; of each launcher run to the suspended floor's run"
-  emit "after it: median ${pair_ratio:--}x, from ${pair_min:--}x to ${pair_max:--}x."
+  emit "of its round: median ${pair_ratio:--}x, from ${pair_min:--}x to ${pair_max:--}x. Launcher x the floor with its form:"
+  emit "$(ratio "$click_ms" "$form_ms")."
   emit ""
   emit "## Start-up and click to game, every block"
   emit ""
   emit "Medians in ms; load average when the block ended."
   emit ""
-  emit "| block | load | launcher | same controls | blank | launcher x same | launcher x blank | same x blank | click to game | floor | click x floor |"
-  emit "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  emit "| block | load | launcher | same controls | blank | launcher x same | launcher x blank | same x blank | click to game | floor | click x floor | floor with the form | click x form floor |"
+  emit "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   for row in "${block_rows[@]}"; do emit "$row"; done
 else
   emit "Not measured: the launcher .exe did not build (see build/bench/bench.log)."

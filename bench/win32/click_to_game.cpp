@@ -11,8 +11,9 @@
 // new order each round, so a slow spell hits them alike. Before every run the config gets its first text back
 // and the generic skins are removed (as the launcher's start-up removes them).
 // Prints one line each: name, median, minimum, maximum in ms (the launcher,
-// the floor, the floor with a plain CreateProcessW), then the median, minimum
-// and maximum of each launcher run's ratio to the floor run after it.
+// the floor, the floor with a plain CreateProcessW, the floor showing the
+// launcher's whole form), then the median, minimum and maximum of each
+// launcher run's ratio to the floor run of its round.
 #include <windows.h>
 
 #include <algorithm>
@@ -120,7 +121,8 @@ bool SelectConfig(HWND list, const std::wstring& name) {
            SendMessageTimeoutW(list, CB_SETCURSEL, index, 0, SMTO_NORMAL, WaitMs, nullptr);
 }
 
-enum class Path { Launcher, Floor, PlainFloor };
+enum class Path { Launcher, Floor, PlainFloor, FormFloor };
+constexpr int Paths = 4;
 
 // From the Launch click to the game's first instruction.
 double TimeClick(const Bench& bench, Path path) {
@@ -131,7 +133,8 @@ double TimeClick(const Bench& bench, Path path) {
     const std::wstring& program = path == Path::Launcher ? bench.launcher : bench.floor;
     std::wstring commandLine = L"\"" + program + L"\"";
     if (path != Path::Launcher)
-        commandLine += L" " + bench.configName + (path == Path::Floor ? L" suspended" : L" plain");
+        commandLine += L" " + bench.configName + (path == Path::PlainFloor ? L" plain" : L" suspended") +
+                       (path == Path::FormFloor ? L" form" : L"");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -205,33 +208,37 @@ int wmain(int argc, wchar_t** argv) {
     bench.clock.started.Reset(CreateEventW(nullptr, TRUE, FALSE, zorth::bench::ClockEventName));
     if (!bench.clock.slot || !bench.clock.started) return 1;
 
-    std::vector<double> launcher, floor, plain, ratios;
+    std::vector<double> launcher, floor, plain, form, ratios;
     // One of each unmeasured: the first start pays for loading files later ones find cached.
     for (int run = -1; run < runs; ++run) {
         // Each round in another order, so no path always follows the same one
         // (a program's ending can still be going on when the next one starts).
-        double times[3];
-        for (int turn = 0; turn < 3; ++turn) {
-            const int path = (turn + run + 3) % 3;
+        double times[Paths];
+        for (int turn = 0; turn < Paths; ++turn) {
+            const int path = (turn + run + Paths) % Paths;
             times[path] = TimeClick(bench, static_cast<Path>(path));
         }
         const double viaLauncher = times[static_cast<int>(Path::Launcher)];
         const double direct = times[static_cast<int>(Path::Floor)];
         const double directPlain = times[static_cast<int>(Path::PlainFloor)];
-        if (viaLauncher < 0 || direct < 0 || directPlain < 0) {
-            std::fprintf(stderr, "zorth_click_to_game: run %d failed (launcher %.1f, floor %.1f, plain %.1f)\n", run,
-                         viaLauncher, direct, directPlain);
+        const double withForm = times[static_cast<int>(Path::FormFloor)];
+        if (viaLauncher < 0 || direct < 0 || directPlain < 0 || withForm < 0) {
+            std::fprintf(stderr,
+                         "zorth_click_to_game: run %d failed (launcher %.1f, floor %.1f, plain %.1f, form %.1f)\n", run,
+                         viaLauncher, direct, directPlain, withForm);
             return 1;
         }
         if (run < 0) continue;
         launcher.push_back(viaLauncher);
         floor.push_back(direct);
         plain.push_back(directPlain);
+        form.push_back(withForm);
         ratios.push_back(viaLauncher / direct);
     }
     Print("click_to_game", launcher);
     Print("floor", floor);
     Print("plain_floor", plain);
+    Print("form_floor", form);
     Print("ratio", ratios, "%s %.2f %.2f %.2f\n");
     Restore(bench);
     return 0;

@@ -3,19 +3,26 @@
 // calls, then starts the game with one CreateProcessW and ends -- nothing
 // else. Started in the install folder by zorth_click_to_game, clicked the way
 // it clicks the launcher's Launch button.
-//   zorth_launch_floor <config name> suspended|plain
+//   zorth_launch_floor <config name> suspended|plain [form]
 // "suspended" creates the game suspended and resumes it at once, as the
-// launcher does; "plain" calls CreateProcessW with no flags.
+// launcher does; "plain" calls CreateProcessW with no flags. With "form" the
+// window is the launcher's whole form (bench/win32/same_form.cpp, the same
+// controls, menu bar and fonts) instead of one button, so its ending --
+// Wine tearing down a window of 20 controls while the game starts -- is the
+// launcher's too.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "bench/win32/same_form.h"
 #include "platform/win32/scoped_win.h"
+#include "window/layout.h"
 
 namespace {
 
-constexpr int LaunchButtonId = 1019;                       // the launcher's Launch button
+constexpr int LaunchButtonId = 1019;  // the launcher's Launch button
+static_assert(LaunchButtonId == static_cast<int>(zorth::ControlId::cmdLaunch));
 constexpr wchar_t CommandLineText[] = L" +set console 1";  // the launcher's command-line box at start
 
 const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\skins\\w_sclaw.wal",
@@ -98,9 +105,13 @@ bool Launch() {
     return true;
 }
 
+// The launcher ends at once after starting the game.
+void Command(WPARAM wParam) {
+    if (LOWORD(wParam) == LaunchButtonId && HIWORD(wParam) == BN_CLICKED) ExitProcess(Launch() ? 0 : 1);
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == LaunchButtonId && HIWORD(wParam) == BN_CLICKED)
-        ExitProcess(Launch() ? 0 : 1);
+    if (message == WM_COMMAND) Command(wParam);
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -108,27 +119,35 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    if (__argc != 3 || !__wargv) return 2;
-    configName = __wargv[1];
-    suspended = std::wstring(__wargv[2]) != L"plain";
-
+// The window with one Launch button.
+bool CreateOneButton(HINSTANCE instance, int show) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"ZorthLaunchFloor";
-    if (!RegisterClassW(&windowClass)) return 1;
+    if (!RegisterClassW(&windowClass)) return false;
     const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Launch Floor", WS_OVERLAPPEDWINDOW,
                                         CW_USEDEFAULT, CW_USEDEFAULT, 200, 120, nullptr, nullptr, instance, nullptr);
     if (!window ||
         !CreateWindowExW(0, L"BUTTON", L"Launch", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 25, window,
                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LaunchButtonId)), instance, nullptr))
-        return 1;
+        return false;
     ShowWindow(window, show);
     UpdateWindow(window);
+    return true;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    if ((__argc != 3 && __argc != 4) || !__wargv) return 2;
+    configName = __wargv[1];
+    suspended = std::wstring(__wargv[2]) != L"plain";
+    const bool form = __argc == 4 && std::wstring(__wargv[3]) == L"form";
+    if (!(form ? zorth::bench::CreateSameForm(instance, L"Launch Floor", show, Command)
+               : CreateOneButton(instance, show)))
+        return 1;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
