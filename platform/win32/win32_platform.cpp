@@ -65,10 +65,13 @@ bool DeleteRidingOut(const std::wstring& path) {
 // blocks, and a link's target is not the launcher's to write.
 bool IsDiskFile(HANDLE file, bool linkAllowed) {
     if (GetFileType(file) != FILE_TYPE_DISK) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return false;
+    // Only the attributes: GetFileInformationByHandle also asks for the
+    // volume's serial number, which under Wine is a round trip to its mount
+    // manager (about 0.5 ms a file, several milliseconds of a launch).
+    FILE_ATTRIBUTE_TAG_INFO info;
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)) return false;
     const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (linkAllowed ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
-    return (info.dwFileAttributes & refused) == 0;
+    return (info.FileAttributes & refused) == 0;
 }
 
 ScopedHandle Checked(HANDLE opened, bool linkAllowed) {
