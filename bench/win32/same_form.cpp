@@ -11,38 +11,15 @@
 #include <string>
 
 #include "core/install_layout.h"
+#include "platform/win32/utf.h"
 #include "window/layout.h"
+#include "window/win32/form_controls.h"
 
 namespace zorth::bench {
 
 namespace {
 
-constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int DroppedRows = 8;
-
-std::wstring Wide(std::string_view text) {
-    std::wstring wide(text.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                           static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return wide;
-}
-
-const wchar_t* ClassName(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Frame:
-        case ControlKind::OptionButton:
-        case ControlKind::CheckBox:
-        case ControlKind::CommandButton:
-            return L"BUTTON";
-        case ControlKind::TextBox:
-            return L"EDIT";
-        case ControlKind::DropDownList:
-            return L"COMBOBOX";
-        default:
-            return L"STATIC";
-    }
-}
 
 // What the launcher's start-up leaves hidden: the portraits of the other
 // characters, and the server's settings while the server box is unchecked.
@@ -51,39 +28,11 @@ bool HiddenAtStart(ControlId id) {
            id == ControlId::lblPort || id == ControlId::txtPort;
 }
 
+// The launcher's own style for each control, less the visibility of those its
+// start-up hides.
 DWORD Style(std::size_t index) {
-    const auto& control = zorth::Controls[index];
-    DWORD style = WS_CHILD | (HiddenAtStart(control.id) ? 0 : WS_VISIBLE);
-    const bool optionAfterOption = control.kind == ControlKind::OptionButton && index > 0 &&
-                                   zorth::Controls[index - 1].kind == ControlKind::OptionButton &&
-                                   zorth::Controls[index - 1].parent == control.parent;
-    if (!optionAfterOption) style |= WS_GROUP;
-    switch (control.kind) {
-        case ControlKind::Frame:
-            return style | BS_GROUPBOX | WS_CLIPSIBLINGS;
-        case ControlKind::OptionButton:
-            return style | BS_AUTORADIOBUTTON | WS_TABSTOP;
-        case ControlKind::CheckBox:
-            return style | BS_AUTOCHECKBOX | WS_TABSTOP;
-        case ControlKind::CommandButton:
-            return style | BS_PUSHBUTTON | WS_TABSTOP;
-        case ControlKind::Image:
-            return style | SS_OWNERDRAW;
-        case ControlKind::Label:
-            return style | SS_LEFT;
-        case ControlKind::TextBox:
-            return style | ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
-        case ControlKind::DropDownList:
-            return style | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    }
-    return style;
-}
-
-HFONT Font(int dpi, bool bold) {
-    const int hundredths = static_cast<int>(zorth::LauncherWindow.fontPoints * 100 + 0.5);
-    return CreateFontW(-MulDiv(hundredths, dpi, 72 * 100), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Wide(zorth::LauncherWindow.fontFace).c_str());
+    const DWORD style = zorth::ControlStyleOf(index);
+    return HiddenAtStart(zorth::Controls[index].id) ? style & ~WS_VISIBLE : style;
 }
 
 FormCommand onCommand = nullptr;
@@ -123,27 +72,26 @@ bool CreateSameForm(HINSTANCE instance, const wchar_t* caption, int show, FormCo
     if (!RegisterClassW(&windowClass)) return false;
     const HMENU menu = CreateMenu();
     for (const auto& item : zorth::MenuBar)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), Wide(item.text).c_str());
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), zorth::Widen(item.text).c_str());
 
     // The screen's DPI is the window's (one monitor), so the size and every
     // place are known before anything is created.
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    const int dpi = GetDeviceCaps(zorth::ScopedWindowDc(nullptr).Get(), LOGPIXELSX);
     RECT outer{0, 0, zorth::TwipsToPixels(zorth::LauncherWindow.clientWidth, dpi),
                zorth::TwipsToPixels(zorth::LauncherWindow.clientHeight, dpi)};
-    AdjustWindowRectEx(&outer, WindowStyle, TRUE, 0);
+    AdjustWindowRectEx(&outer, zorth::FormWindowStyle, TRUE, zorth::FormWindowExStyle);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption, WindowStyle,
-                                        work.left + (work.right - work.left - width) / 2,
+    const HWND window = CreateWindowExW(zorth::FormWindowExStyle, windowClass.lpszClassName, caption,
+                                        zorth::FormWindowStyle, work.left + (work.right - work.left - width) / 2,
                                         work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, menu,
                                         instance, nullptr);
     if (!window) return false;
 
-    const HFONT regular = Font(dpi, false);
-    const HFONT bold = Font(dpi, true);
+    // The fonts stay for the life of the process, as the controls use them.
+    const HFONT regular = zorth::CreateFormFont(static_cast<UINT>(dpi), false).Release();
+    const HFONT bold = zorth::CreateFormFont(static_cast<UINT>(dpi), true).Release();
     // The launcher's z-order: the controls in table order, the frames beneath them.
     for (const bool frames : {false, true}) {
         for (std::size_t index = 0; index < zorth::Controls.size(); ++index) {
@@ -153,10 +101,11 @@ bool CreateSameForm(HINSTANCE instance, const wchar_t* caption, int show, FormCo
             const bool list = control.kind == ControlKind::DropDownList;
             // The dropped list's rows are as high as the field (the same font).
             const int windowHeight = list ? place.height + DroppedRows * (place.height - 6) + 2 : place.height;
-            const std::wstring text = control.id == ControlId::lblSkills ? Wide(zorth::CharacterRoster::Rows[0].skills)
-                                                                         : Wide(control.text);
+            const std::wstring text = control.id == ControlId::lblSkills
+                                          ? zorth::Widen(zorth::CharacterRoster::Rows[0].skills)
+                                          : zorth::Widen(control.text);
             const HWND handle =
-                CreateWindowExW(control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0, ClassName(control.kind),
+                CreateWindowExW(zorth::ControlExStyleOf(control.kind), zorth::ControlClassOf(control.kind),
                                 text.c_str(), Style(index), place.left, place.top, place.width, windowHeight, window,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance, nullptr);
             if (!handle) return false;

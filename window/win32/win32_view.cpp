@@ -12,14 +12,13 @@
 #include "window/portrait_pictures.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
+#include "window/win32/form_controls.h"
 #include "window/win32/startup_steps.h"
 
 namespace zorth {
 namespace {
 
 constexpr wchar_t WindowClassName[] = L"ZorthLauncherWindow";
-constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD WindowExStyle = 0;
 constexpr UINT DefaultDpi = 96;
 // How many entries the config list shows when it drops down.
 constexpr int DroppedRows = 8;
@@ -54,8 +53,8 @@ SIZE OuterSize(UINT dpi) {
     const int dpiValue = static_cast<int>(dpi);
     RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
               TwipsToPixels(LauncherWindow.clientHeight, dpiValue)};
-    if (!adjustForDpi || !adjustForDpi(&rect, WindowStyle, TRUE, WindowExStyle, dpi))
-        AdjustWindowRectEx(&rect, WindowStyle, TRUE, WindowExStyle);
+    if (!adjustForDpi || !adjustForDpi(&rect, FormWindowStyle, TRUE, FormWindowExStyle, dpi))
+        AdjustWindowRectEx(&rect, FormWindowStyle, TRUE, FormWindowExStyle);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -85,61 +84,6 @@ void FitClosedHeight(HWND list, int height) {
     }
 }
 
-const wchar_t* ClassOf(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Frame:
-        case ControlKind::OptionButton:
-        case ControlKind::CheckBox:
-        case ControlKind::CommandButton:
-            return L"BUTTON";
-        case ControlKind::Image:
-        case ControlKind::Label:
-            return L"STATIC";
-        case ControlKind::TextBox:
-            return L"EDIT";
-        case ControlKind::DropDownList:
-            return L"COMBOBOX";
-    }
-    return L"STATIC";
-}
-
-// The option group starts at the first option of a frame; every other
-// control starts a group of its own, so the automatic option buttons turn
-// off exactly their own siblings.
-bool StartsGroup(std::size_t index) {
-    const auto& control = Controls[index];
-    if (control.kind != ControlKind::OptionButton || index == 0) return true;
-    const auto& before = Controls[index - 1];
-    return before.kind != ControlKind::OptionButton || before.parent != control.parent;
-}
-
-DWORD StyleOf(std::size_t index) {
-    DWORD style = WS_CHILD | WS_VISIBLE;
-    if (StartsGroup(index)) style |= WS_GROUP;
-    switch (Controls[index].kind) {
-        case ControlKind::Frame:
-            // Clipped by the controls drawn over it, which sit above it.
-            return style | BS_GROUPBOX | WS_CLIPSIBLINGS;
-        case ControlKind::OptionButton:
-            return style | BS_AUTORADIOBUTTON | WS_TABSTOP;
-        case ControlKind::CheckBox:
-            return style | BS_AUTOCHECKBOX | WS_TABSTOP;
-        case ControlKind::CommandButton:
-            // Never BS_DEFPUSHBUTTON: Enter has no special effect.
-            return style | BS_PUSHBUTTON | WS_TABSTOP;
-        case ControlKind::Image:
-            return style | SS_OWNERDRAW;
-        case ControlKind::Label:
-            return style | SS_LEFT;
-        case ControlKind::TextBox:
-            return style | ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
-        case ControlKind::DropDownList:
-            // No CBS_SORT: entries stay in the order they were added.
-            return style | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    }
-    return style;
-}
-
 bool IsClickable(ControlKind kind) {
     return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::CommandButton;
 }
@@ -165,14 +109,6 @@ ScopedBitmap BitmapOf(const Picture& picture) {
     ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (bitmap && bits) std::memcpy(bits, picture.bgra.data(), picture.bgra.size());
     return bitmap;
-}
-
-ScopedFont CreateWindowFont(UINT dpi, bool bold) {
-    const int hundredths = static_cast<int>(LauncherWindow.fontPoints * 100 + 0.5);
-    return ScopedFont(CreateFontW(-MulDiv(hundredths, static_cast<int>(dpi), 72 * 100), 0, 0, 0,
-                                  bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                  Widen(LauncherWindow.fontFace).c_str()));
 }
 
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -212,9 +148,9 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     ScopedMenu menu = CreateMenuBar();
     // Created at a provisional place: its size depends on its DPI, which is
     // only known once it exists.
-    window_ = CreateWindowExW(WindowExStyle, WindowClassName, Widen(LauncherWindow.caption).c_str(), WindowStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu.Get(),
-                              instance_, this);
+    window_ = CreateWindowExW(FormWindowExStyle, WindowClassName, Widen(LauncherWindow.caption).c_str(),
+                              FormWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                              menu.Get(), instance_, this);
     if (!window_) return false;
     // The window destroys its menu from now on.
     menu.Release();
@@ -223,8 +159,8 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     // portraits are made at their size for it, and each control is created
     // once, at its place and with its font.
     const UINT dpi = WindowDpi(window_);
-    regularFont_ = CreateWindowFont(dpi, false);
-    boldFont_ = CreateWindowFont(dpi, true);
+    regularFont_ = CreateFormFont(dpi, false);
+    boldFont_ = CreateFormFont(dpi, true);
     PlaceWindow(dpi, nullptr);
     StartupStepDone("fonts and window place");
     LoadPortraits(dpi);
@@ -240,14 +176,13 @@ bool Win32View::CreateControls(UINT dpi) {
         for (std::size_t index = 0; index < Controls.size(); ++index) {
             const auto& control = Controls[index];
             if ((control.kind == ControlKind::Frame) != frames) continue;
-            const DWORD exStyle = control.kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
             const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
             const Rect place = PlaceOf(control.id, dpi);
             // The id is the table's, for the window procedure and outside drivers.
-            const HWND handle = CreateWindowExW(exStyle, ClassOf(control.kind), text.c_str(), StyleOf(index),
-                                                place.left, place.top, place.width, place.height, window_,
-                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance_,
-                                                nullptr);
+            const HWND handle =
+                CreateWindowExW(ControlExStyleOf(control.kind), ControlClassOf(control.kind), text.c_str(),
+                                ControlStyleOf(index), place.left, place.top, place.width, place.height, window_,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance_, nullptr);
             if (!handle) return false;
             controls_[index] = handle;
             SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
@@ -300,8 +235,8 @@ void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
 }
 
 void Win32View::ApplyFonts(UINT dpi) {
-    ScopedFont regular = CreateWindowFont(dpi, false);
-    ScopedFont bold = CreateWindowFont(dpi, true);
+    ScopedFont regular = CreateFormFont(dpi, false);
+    ScopedFont bold = CreateFormFont(dpi, true);
     std::swap(regularFont_, regular);
     std::swap(boldFont_, bold);
     for (const auto& control : Controls)
