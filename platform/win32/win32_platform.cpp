@@ -384,32 +384,36 @@ bool Win32Platform::MakeOrdinary(const std::string& path) {
 }
 
 namespace {
-// CreateProcess fails with a current directory of MAX_PATH or more, and
-// neither it nor cmd.exe finds a program or script at such a length; the
-// started process inherits the launcher's current directory.
-bool StartPathsFitHere(Win32Platform& platform, const std::string& path) {
-    return StartPathsFit(path, platform.CurrentDirectory());
+// The command line built for starting `path`, kept only when the start can
+// work from here: CreateProcess fails with a current directory of MAX_PATH or
+// more, and neither it nor cmd.exe finds a program or script at such a
+// length; the started process inherits the launcher's current directory.
+// The checks and the start share it, so they cannot disagree.
+std::optional<std::string> StartLineHere(Win32Platform& platform, const std::string& path,
+                                         std::optional<std::string> commandLine) {
+    if (!commandLine || !StartPathsFit(path, platform.CurrentDirectory())) return std::nullopt;
+    return commandLine;
 }
 }  // namespace
 
 bool Win32Platform::CanStartProgram(const std::string& program, const std::string& arguments) {
-    return ProgramCommandLine(program, arguments) && StartPathsFitHere(*this, program);
+    return StartLineHere(*this, program, ProgramCommandLine(program, arguments)).has_value();
 }
 
 bool Win32Platform::CanStartScript(const std::string& script, const std::string& arguments) {
-    return ScriptCommandLine(script, arguments) && StartPathsFitHere(*this, script);
+    return StartLineHere(*this, script, ScriptCommandLine(script, arguments)).has_value();
 }
 
 bool Win32Platform::StartProgram(const std::string& program, const std::string& arguments) {
-    const auto commandLine = ProgramCommandLine(program, arguments);
-    return commandLine && StartPathsFitHere(*this, program) && StartProcess(Widen(program), Widen(*commandLine));
+    const auto commandLine = StartLineHere(*this, program, ProgramCommandLine(program, arguments));
+    return commandLine && StartProcess(Widen(program), Widen(*commandLine));
 }
 
 bool Win32Platform::StartScript(const std::string& script, const std::string& arguments) {
-    const auto commandLine = ScriptCommandLine(script, arguments);
-    // cmd.exe starts fine whether it can run the script or not, so only these
-    // checks can report a script it would not find.
-    if (!commandLine || !StartPathsFitHere(*this, script)) return false;
+    const auto commandLine = StartLineHere(*this, script, ScriptCommandLine(script, arguments));
+    if (!commandLine) return false;
+    // cmd.exe starts fine whether it can run the script or not, so only this
+    // check can report a script it would not find.
     const DWORD attributes = GetFileAttributesW(Widen(script).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
     const std::wstring system =
