@@ -14,6 +14,7 @@
 #include "bench/bench_data.h"
 #include "bench/unsynced_platform.h"
 #include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "platform/posix/posix_platform.h"
 
 namespace {

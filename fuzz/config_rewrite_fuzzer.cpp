@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "platform/posix/posix_platform.h"
 
 namespace {

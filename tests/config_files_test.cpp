@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "core/install_layout.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"

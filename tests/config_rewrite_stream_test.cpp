@@ -3,7 +3,7 @@
 // the same text as a rewrite of the whole line at once.
 #include <gtest/gtest.h>
 
-#include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "tests/support/characters.h"
 
 namespace zorth {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "tests/support/characters.h"
 
 namespace zorth {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "core/launch.h"
 #include "tests/support/characters.h"
 #include "tests/support/faulty_platform.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/config_files.h"
+#include "core/config_rewrite.h"
 #include "platform/forwarding_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/characters.h"
