@@ -1,9 +1,12 @@
 #include "core/config_files.h"
 
 #include <memory>
+#include <tuple>
 
 #include "core/config_rewrite.h"
 #include "core/install_layout.h"
+#include "core/leftovers.h"
+#include "platform/temporary_name.h"
 
 namespace zorth {
 namespace {
@@ -17,11 +20,14 @@ std::vector<std::string> ListConfigFiles(Platform& platform, std::string_view in
 
 namespace {
 
-// An output file that is deleted again unless it was committed.
+// An output file at a fresh name beside the file it is to replace (`stem` and
+// a random tail), deleted again unless it was put in place.
 class PendingFile {
 public:
-    PendingFile(Platform& platform, std::string path)
-        : platform_(platform), path_(std::move(path)), file_(platform.CreateForWriting(path_)) {}
+    PendingFile(Platform& platform, std::string_view stem) : platform_(platform) {
+        std::tie(file_, path_) =
+            CreateAtFreshName(stem, [&](const std::string& path) { return platform.CreateForWriting(path); });
+    }
     ~PendingFile() {
         // Runs while an exception unwinds as well (memory ran out), when the
         // removal may itself run out of memory: the file then stays.
@@ -77,12 +83,20 @@ private:
     bool committed_ = false;
 };
 
+// current.cfg is the launcher's own output: marks another program or a copied
+// disc left on it (read-only, say) must not keep it from being replaced.
+bool PutPublished(Platform& platform, PendingFile& copy, const std::string& published) {
+    platform.MakeOrdinary(published);  // fails when there is none yet: nothing to clear
+    return copy.ReplaceInto(published);
+}
+
 // Copies the config to current.cfg's temporary name and puts that in place,
 // so current.cfg is whole at every moment.
 void PublishCopy(Platform& platform, const std::string& config, const std::string& published) {
     auto source = platform.OpenForReading(config);
     if (!source) return;
     PendingFile copy(platform, published + std::string(InstallPaths::PublishSuffix));
+    if (!copy.Ok()) return;
     std::string block(BlockSize, '\0');
     for (;;) {
         auto got = source->Read(block.data(), block.size());
@@ -91,7 +105,7 @@ void PublishCopy(Platform& platform, const std::string& config, const std::strin
         if (!copy.Write(std::string_view(block.data(), *got))) return;
     }
     source.reset();
-    if (copy.Commit()) copy.ReplaceInto(published);
+    if (copy.Commit()) PutPublished(platform, copy, published);
 }
 
 // Streams the config through the rewrite into its ".new" file and, in the
@@ -127,7 +141,11 @@ bool RewriteAndPublish(Platform& platform, std::unique_ptr<InputFile> source, co
     if (!put() || !output.Commit()) return false;
     if (!publish) return output.ReplaceInto(config);
     const bool copyReady = publish->Commit();
-    return output.ReplaceInto(config) && copyReady && publish->ReplaceInto(published);
+    // A config that cannot be replaced (read-only, on a disc) keeps its old
+    // text, but the game is still to start with the character chosen: the
+    // rewritten text, complete in the copy, is published all the same.
+    output.ReplaceInto(config);
+    return copyReady && PutPublished(platform, *publish, published);
 }
 
 }  // namespace
@@ -136,7 +154,10 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
                 std::int16_t characterNumber) {
     const std::string config = ConfigPath(installRoot, configName);
     const std::string published = ConfigPath(installRoot, InstallPaths::PublishedConfigName);
-    const bool configIsPublished = config == published;
+    // Names compared as Windows compares them: a config an old disc calls
+    // CURRENT.CFG is the published one, never to be deleted as its copy.
+    const bool configIsPublished = SameFileName(configName, InstallPaths::PublishedConfigName);
+    RemoveLeftoverTemporaries(platform, PathOf(installRoot, InstallPaths::DataFolder));
 
     // A config that cannot be read leaves nothing to rewrite or publish, and
     // the current.cfg of an earlier launch goes: the game is not to start
@@ -148,8 +169,7 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     }
 
     // The copy's scope closes before PublishCopy runs: a copy that was not put
-    // in place is closed and removed first, since PublishCopy creates the same
-    // name again and Windows opens no file that is still held.
+    // in place is closed and removed first.
     bool done;
     {
         std::unique_ptr<PendingFile> publish;
@@ -157,8 +177,9 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
             publish = std::make_unique<PendingFile>(platform, published + std::string(InstallPaths::PublishSuffix));
         done = RewriteAndPublish(platform, std::move(source), config, publish.get(), published, characterNumber);
     }
-    // current.cfg holds what the config holds, even when the config could not
-    // be rewritten (a read-only config, say) and keeps its old text.
+    // current.cfg holds what the config holds, even when the rewrite could
+    // not be completed (a line too long to hold, a failed write) and the
+    // config keeps its old text.
     if (!done && !configIsPublished) PublishCopy(platform, config, published);
 }
 

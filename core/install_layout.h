@@ -13,6 +13,8 @@ namespace zorth {
 // path is the install root followed directly by one of them: nothing added,
 // nothing normalised (a root of D:\ gives D:\\zorthdm.exe on purpose).
 struct InstallPaths {
+    static constexpr std::string_view DataFolder = "\\data";
+    static constexpr std::string_view SkinsFolder = "\\data\\skins";
     static constexpr std::string_view ConfigListing = "\\data\\*.cfg";
     static constexpr std::string_view ConfigPrefix = "\\data\\";
     static constexpr std::string_view RewriteSuffix = ".new";

@@ -1,5 +1,7 @@
 #include "core/skins.h"
 
+#include "core/leftovers.h"
+
 namespace zorth {
 
 // The generic names are the launcher's own files. Copied from a disc, the
@@ -20,6 +22,7 @@ void ApplyCharacterSkins(Platform& platform, std::string_view installRoot, const
 }
 
 void ClearCharacterSkins(Platform& platform, std::string_view installRoot) {
+    RemoveLeftoverTemporaries(platform, PathOf(installRoot, InstallPaths::SkinsFolder));
     for (auto skin : InstallPaths::GenericSkins) {
         const std::string generic = PathOf(installRoot, skin);
         // Both normally fail only because the file is not there: nothing to do.

@@ -44,12 +44,21 @@ std::optional<std::string> ProgramCommandLine(const std::string& program, const 
     return WithinLimit('"' + program + '"' + arguments, ProgramCommandLineLimit);
 }
 
-std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments) {
+std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments,
+                                             std::string_view workingFolder) {
     if (HasLineBreak(script) || HasLineBreak(arguments) || script.find('"') != std::string::npos) return std::nullopt;
+    const bool onShare = workingFolder.substr(0, 2) == "\\\\";
+    if (onShare && (HasLineBreak(workingFolder) || workingFolder.find('"') != std::string_view::npos))
+        return std::nullopt;
     // /d: no AutoRun commands; /e:on: the "%cd:~,%" protection needs command
     // extensions, which the registry can turn off; /v:off: '!' is plain text;
     // /s: cmd strips exactly the first and the last quote of what follows /c.
     std::string line = "cmd.exe /d /e:on /v:off /s /c \"";
+    if (onShare) {
+        line += "pushd \"";
+        for (char c : workingFolder) AppendPercentSafe(line, c);
+        line += "\" && ";
+    }
     // A plain path goes unquoted, so the script's %0 is the path as it is.
     const bool quoted = CommandInterpreterSplitsOrActsOn(script);
     if (quoted) line += '"';

@@ -39,8 +39,12 @@ std::optional<std::string> ProgramCommandLine(const std::string& program, const 
 // script path quoted only when cmd would split it or act on it, and every
 // character of the arguments that cmd would act on escaped. Nothing when it
 // cannot be passed safely or at all (a line break anywhere, a double quote in
-// the script path; longer than cmd.exe accepts).
-std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments);
+// the script path; longer than cmd.exe accepts). cmd.exe refuses a working
+// folder on a network share (\\server\share\...) and runs in the Windows
+// folder instead; from such a `workingFolder` the command first changes to it
+// with pushd, and runs the script only when that worked.
+std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments,
+                                             std::string_view workingFolder = {});
 
 // Whether CreateProcess can start a process from `path` (the program, or the
 // script cmd.exe is to find) with `workingFolder` as its current directory:

@@ -430,8 +430,7 @@ TEST_P(BadInput, NothingIsLostAndOnlyTheRightMessagesAppear) {
     const std::string config = "\\data\\" + configName;
     EXPECT_TRUE(Holds(after->Read(config), c.configAfter)) << "the config";
     EXPECT_TRUE(Holds(after->Read("\\data\\current.cfg"), c.publishedAfter)) << "current.cfg";
-    EXPECT_FALSE(after->Exists(config + ".new"));
-    EXPECT_FALSE(after->Exists("\\data\\current.cfg.tmp"));
+    EXPECT_EQ(after->Temporaries(), std::vector<std::string>{});
     if (c.alsoHolds) c.alsoHolds(*after);
 
     EXPECT_EQ(seen.outcome, c.outcome);
@@ -574,11 +573,12 @@ INSTANTIATE_TEST_SUITE_P(FailingDisks, BadInput, testing::Values(
                  .configAfter = LargeFor2,
                  .publishedAfter = LargeFor2,
                  .room = LargeFor2.size() + 64 * 1024},
-    // current.cfg follows the config even when the config cannot be replaced.
+    // A config that cannot be replaced keeps its text; the game still starts
+    // with the character chosen, from the rewritten text published.
     BadInputCase{.name = "ReadOnlyConfig",
                  .medium = Medium::ReadOnlyConfig,
                  .configAfter = SmallConfig,
-                 .publishedAfter = SmallConfig},
+                 .publishedAfter = SmallConfigFor2},
     BadInputCase{.name = "ReadOnlyDataFolder",
                  .medium = Medium::ReadOnlyData,
                  .configAfter = SmallConfig,
@@ -592,7 +592,7 @@ INSTANTIATE_TEST_SUITE_P(FailingDisks, BadInput, testing::Values(
     BadInputCase{.name = "ReadOnlyConfig",
                  .medium = Medium::ReadOnlyAttribute,
                  .configAfter = SmallConfig,
-                 .publishedAfter = SmallConfig},
+                 .publishedAfter = SmallConfigFor2},
     BadInputCase{.name = "ConfigLockedByAnotherProgram",
                  .medium = Medium::ConfigLocked,
                  .configAfter = SmallConfig,

@@ -30,8 +30,7 @@ TEST_F(ConfigFiles, EditRewritesTheConfigThroughNewAndPublishesIt) {
     const std::string expected = "bind x jump\r\n" + S2 + "\r\n";
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), expected);
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), expected);
-    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
-    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(ConfigFiles, EditPublishesWhenNoCurrentConfigExistedBefore) {
@@ -45,16 +44,27 @@ TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
     tree.Write("\\data\\current.cfg", S0 + "\n");
     EditConfig(*platform, tree.Root(), "current.cfg", 2);
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
-    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.new"));
-    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
-TEST_F(ConfigFiles, ALeftoverNewFileFromAnEarlierRunIsOverwritten) {
+// A run stopped half-way leaves its temporaries; the next rewrite removes
+// them, and only them: a name another program may have made stays.
+TEST_F(ConfigFiles, LeftoverTemporariesOfAnEarlierRunAreRemoved) {
     tree.Write("\\data\\dm.cfg", S0);
-    tree.Write("\\data\\dm.cfg.new", "half-written leftover that is much longer than the config");
+    for (const char* leftover :
+         {"\\data\\dm.cfg.new~0123abcd", "\\data\\current.cfg.tmp~89abcdef", "\\data\\OTHER.CFG.NEW~deadbeef"})
+        tree.Write(leftover, "half-written leftover that is much longer than the config");
+    const std::vector<std::string> kept = {"\\data\\dm.cfg.new", "\\data\\notes.new~not-ours",
+                                           "\\data\\dm.cfg.new~0123abcde", "\\data\\a.tmp~0123abcG"};
+    for (const auto& name : kept) tree.Write(name, "another program's");
     EditConfig(*platform, tree.Root(), "dm.cfg", 2);
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S2 + "\r\n");
-    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
+    auto left = tree.Temporaries();
+    std::sort(left.begin(), left.end());
+    auto expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(tree.Read("\\data\\notes.new~not-ours"), "another program's");
 }
 
 TEST_F(ConfigFiles, NamesWithBlanksAmpersandsAndLettersOutsideAscii) {
@@ -102,8 +112,7 @@ TEST_F(ConfigFiles, AnUnreadableConfigTakesTheOldCurrentCfgAwayAndMakesNoConfig)
         c.make(fresh);
         EditConfig(*platform, fresh.Root(), c.configName, 1);
         c.holds(fresh);
-        EXPECT_FALSE(fresh.Exists(std::string("\\data\\") + c.configName + ".new"));
-        EXPECT_FALSE(fresh.Exists("\\data\\current.cfg.tmp"));
+        EXPECT_EQ(fresh.Temporaries(), std::vector<std::string>{});
     }
 }
 

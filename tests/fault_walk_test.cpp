@@ -79,8 +79,10 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         if (c.dedicated) {
             EXPECT_EQ(published, c.publishedBefore ? std::optional(oldPublished) : std::nullopt);
         } else if (published) {
-            // current.cfg follows the config, rewritten or not, or stays as it was.
-            EXPECT_TRUE(*published == *configText || (c.publishedBefore && *published == oldPublished));
+            // current.cfg follows the config, rewritten or not, or holds the
+            // rewritten text the config could not take, or stays as it was.
+            EXPECT_TRUE(*published == *configText || *published == newText ||
+                        (c.publishedBefore && *published == oldPublished));
         } else {
             // Or it is gone because the config could not be opened.
             const bool configUnopened = failed == Operation::OpenForReading && faulty.FailedPath().ends_with(config);
@@ -94,8 +96,7 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
 
         // Temporary files go, unless the failed operation was their own removal.
         if (failed != Operation::Delete) {
-            EXPECT_FALSE(tree.Exists(config + ".new"));
-            EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+            EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
         }
 
         bool startFailed = failed == Operation::StartProgram || failed == Operation::StartScript;

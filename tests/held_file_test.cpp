@@ -63,8 +63,7 @@ TEST(HeldFile, TheLaunchRidesOutAFileHeldForAMoment) {
         EXPECT_TRUE(tree.Read("\\data\\current.cfg") == newConfig);
         EXPECT_EQ(tree.Read(InstallPaths::ModPakParked), "pak");
         EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
-        EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
-        EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
     }
     EXPECT_TRUE(sawRunWithoutHold) << "the walk never reached the end of the launch";
     EXPECT_TRUE(held.contains(Operation::Replace));

@@ -173,7 +173,7 @@ TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
     EXPECT_TRUE(tree.Exists(InstallPaths::ModPakParked));
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S1 + "\r\n");
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
-    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
     const std::string program = tree.Root() + "\\zorthdm.exe";
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0], (Start{StartKind::Program, program, " +set console 1"}));

@@ -59,8 +59,7 @@ TEST_P(HeldLine, PastTheLimitTheConfigStaysAndIsPublishedAsItIs) {
     ASSERT_NE(RewriteConfigText(config, 2), config);
     EXPECT_TRUE(tree.Read("\\data\\dm.cfg") == expected);
     EXPECT_TRUE(tree.Read("\\data\\current.cfg") == expected);
-    EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
-    EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,8 +124,7 @@ TEST(OutOfMemory, ALaunchStopsInsideItsHandlerAndLeavesTheFilesWhole) {
         EXPECT_TRUE(published == oldPublished || published == config);
         EXPECT_NE(tree.Read(InstallPaths::ModPakActive) == "pak", tree.Read(InstallPaths::ModPakParked) == "pak");
         if (failed != Operation::Delete) {
-            EXPECT_FALSE(tree.Exists("\\data\\dm.cfg.new"));
-            EXPECT_FALSE(tree.Exists("\\data\\current.cfg.tmp"));
+            EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
         }
         EXPECT_EQ(view.closes, 0);
         EXPECT_TRUE(recorder.messages.empty());

@@ -134,32 +134,49 @@ TEST_F(PlatformContract, CopyReplacesTheDestinationAndFailsWithoutASource) {
 }
 
 // A link planted at a name the launcher writes (a temporary name, a generic
-// skin) must be replaced by a new file, and what it points to left alone.
+// skin): a new file is never made there, a copy replaces the link itself,
+// and what the link points to is left alone.
 TEST_F(PlatformContract, WritingAtANameHoldingALinkNeverWritesThroughIt) {
     using Write = std::function<bool(Platform&, const std::string&)>;
     const struct {
         const char* what;
         bool (*link)(const InstallTree&, std::string_view, std::string_view);
         Write write;
+        bool replacesTheLink;
     } cases[] = {
         {"hard link, new file", MakeHardLink,
-         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }},
+         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }, false},
         {"symbolic link, new file", MakeSymbolicLink,
-         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }},
+         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }, false},
         {"hard link, copy", MakeHardLink,
-         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }},
+         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }, true},
         {"symbolic link, copy", MakeSymbolicLink,
-         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }},
+         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }, true},
     };
     tree.Write("\\source", "new");
     tree.MakeFolder("\\data");
     for (const auto& c : cases) {
         tree.Write("\\outside.txt", "the player's file");
         ASSERT_TRUE(c.link(tree, "\\data\\current.cfg.tmp", "\\outside.txt")) << c.what;
-        EXPECT_TRUE(c.write(*platform, Path("\\data\\current.cfg.tmp"))) << c.what;
+        EXPECT_EQ(c.write(*platform, Path("\\data\\current.cfg.tmp")), c.replacesTheLink) << c.what;
         EXPECT_EQ(tree.Read("\\outside.txt"), "the player's file") << c.what;
-        EXPECT_EQ(tree.Read("\\data\\current.cfg.tmp"), "new") << c.what;
+        if (c.replacesTheLink) {
+            EXPECT_EQ(tree.Read("\\data\\current.cfg.tmp"), "new") << c.what;
+        }
         tree.Remove("\\data\\current.cfg.tmp");
+    }
+}
+
+// Removing a name that holds a link removes the link, never what it points to.
+TEST_F(PlatformContract, DeletingALinkLeavesWhatItPointsTo) {
+    tree.MakeFolder("\\data");
+    for (auto link : {MakeHardLink, MakeSymbolicLink}) {
+        tree.Write("\\outside.txt", "the player's file");
+        ASSERT_TRUE(link(tree, "\\data\\m_handh.tga", "\\outside.txt"));
+        EXPECT_TRUE(platform->Delete(Path("\\data\\m_handh.tga")));
+        EXPECT_FALSE(tree.Exists("\\data\\m_handh.tga"));
+        EXPECT_EQ(tree.Read("\\outside.txt"), "the player's file");
+        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
     }
 }
 

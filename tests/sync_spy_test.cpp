@@ -201,7 +201,7 @@ TEST_P(SyncSpy, TheRewriteWritesOutBeforeItHasReadItsSourceToTheEnd) {
 
     const std::string config = tree.Root() + "\\data\\" + c.configName;
     auto isRead = [&](const Event& e) { return e.kind == Event::Read && e.path == config; };
-    auto isWrite = [&](const Event& e) { return e.kind == Event::Write && e.path == config + ".new"; };
+    auto isWrite = [&](const Event& e) { return e.kind == Event::Write && e.path.starts_with(config + ".new~"); };
     const auto firstWrite = std::find_if(events.begin(), events.end(), isWrite);
     ASSERT_NE(firstWrite, events.end());
     // The last read is the one that finds the end; a read with data must follow the first write.

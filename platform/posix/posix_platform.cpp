@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/temporary_name.h"
+
 extern char** environ;
 
 namespace zorth {
@@ -55,10 +57,9 @@ int OpenRead(const std::string& path) {
     return fd;
 }
 
-// A new file at `path`: the name is freed first, and the file is created
-// only if nothing took the name since, never through a link.
-int CreateFresh(const std::string& path) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+// A new file at exactly `path`, or none when the name is taken: nothing is
+// removed to make room, and a link there is never followed.
+int CreateNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
@@ -194,6 +195,8 @@ std::vector<std::string> PosixPlatform::ListFiles(const std::string& pattern) {
         if (!entry) break;  // the end, or a failed request: keep what we have
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden
+        // A name the launcher would read as a path of folders, not a file.
+        if (name.find('\\') != std::string_view::npos) continue;
         if (!MatchesWildcard(name, wildcard)) continue;
         struct stat info;
         if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
@@ -210,7 +213,7 @@ std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const std::string& path
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::CreateForWriting(const std::string& path) {
-    int fd = CreateFresh(Native(path));
+    int fd = CreateNew(Native(path));
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd);
 }
@@ -223,20 +226,28 @@ bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
     Descriptor in(OpenRead(Native(from)));
     if (!in) return false;
     const std::string target = Native(to);
-    Descriptor out(CreateFresh(target));
-    if (!out) return false;
+    // Written at a fresh name and renamed into place: a link at the target is
+    // replaced itself, never written through.
+    auto [fd, copy] = CreateAtFreshName(target + ".tmp", [](const std::string& path) {
+        const int created = CreateNew(path);
+        return created >= 0 ? std::optional<int>(created) : std::nullopt;
+    });
+    if (!fd) return false;
+    Descriptor out(*fd);
     std::string buffer(256 * 1024, '\0');
+    bool copied = true;
     for (;;) {
         ssize_t got = read(in.Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got == 0) break;
         if (got < 0 || !WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) {
-            unlink(target.c_str());  // a cut copy must not pass for the whole file
-            return false;
+            copied = false;
+            break;
         }
     }
-    if (out.Close()) return true;
-    unlink(target.c_str());
+    // A cut copy must not pass for the whole file.
+    if (out.Close() && copied && rename(copy.c_str(), target.c_str()) == 0) return true;
+    unlink(copy.c_str());
     return false;
 }
 

@@ -1,6 +1,8 @@
 // UTF-8 (the launcher's text) to UTF-16 (the W functions) and back.
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +18,19 @@ std::string Narrow(std::wstring_view text);
 // For names the launcher will hand back to the system: nothing when the text
 // holds a lone surrogate, which no UTF-8 text can carry back as itself.
 std::optional<std::string> NarrowExactly(std::wstring_view text);
+
+// For the calls that report the text's length when it fits the buffer, and
+// otherwise the buffer size (with the terminator) they need.
+template <class Getter>
+std::wstring GrowingText(Getter get) {
+    std::wstring text(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = get(static_cast<DWORD>(text.size()), text.data());
+        if (length == 0) return {};
+        const bool fitted = length < text.size();
+        text.resize(length);
+        if (fitted) return text;
+    }
+}
 
 }  // namespace zorth

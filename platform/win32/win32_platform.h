@@ -3,25 +3,26 @@
 
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/win32/win32_files.h"
+#include "platform/windows_file_platform.h"
 
 namespace zorth {
 
-class Win32Platform final : public Platform {
+namespace detail {
+// Constructed before the file half of the platform, which keeps a reference.
+struct Win32FilesMember {
+    Win32Files files;
+};
+}  // namespace detail
+
+class Win32Platform final : private detail::Win32FilesMember, public WindowsFilePlatform {
 public:
+    Win32Platform() : WindowsFilePlatform(files) {}
+
     // Message boxes are modal to this window once it is set; until then they
     // are modal to every window of the calling thread.
     void SetMessageOwner(HWND owner) { messageOwner_ = owner; }
 
-    std::string CurrentDirectory() override;
-    std::vector<std::string> ListFiles(const std::string& pattern) override;
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
-    std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override;
-    bool Delete(const std::string& path) override;
-    bool Copy(const std::string& from, const std::string& to) override;
-    bool Rename(const std::string& from, const std::string& to) override;
-    bool Replace(const std::string& from, const std::string& to) override;
-    bool MakeOrdinary(const std::string& path) override;
     bool StartProgram(const std::string& program, const std::string& arguments) override;
     bool StartScript(const std::string& script, const std::string& arguments) override;
     bool CanStartProgram(const std::string& program, const std::string& arguments) override;

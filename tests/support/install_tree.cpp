@@ -83,3 +83,24 @@ void InstallTree::MakeStandardLayout() const {
 }
 
 }  // namespace zorth::test
+
+namespace zorth::test {
+
+std::vector<std::string> InstallTree::Temporaries() const {
+    std::vector<std::string> found;
+    for (std::string_view folder : {"\\data", "\\data\\skins"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(folder), error)) {
+            const auto utf8 = entry.path().filename().u8string();
+            const std::string name(utf8.begin(), utf8.end());
+            for (std::string_view tail : {".new", ".tmp"}) {
+                const auto at = name.rfind(tail);
+                if (at != std::string::npos && (at + tail.size() == name.size() || name[at + tail.size()] == '~'))
+                    found.push_back(std::string(folder) + "\\" + name);
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace zorth::test

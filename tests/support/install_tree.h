@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorth::test {
 
@@ -27,6 +28,10 @@ public:
     bool Exists(std::string_view relative) const;
     void MakeFolder(std::string_view relative) const;
     void Remove(std::string_view relative) const;
+    // The launcher's temporary files in the data and skins folders (a name
+    // with a ".new" or ".tmp" tail, random part or none), as relative texts:
+    // none may be left after a launch that ran to its end.
+    std::vector<std::string> Temporaries() const;
 
     // The usual layout: data\, data\skins\ with the nine character skins
     // (each holding its own name), the game program and the server script.

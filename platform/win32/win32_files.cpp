@@ -1,0 +1,182 @@
+#include "platform/win32/win32_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/win32/scoped_win.h"
+#include "platform/win32/utf.h"
+
+namespace zorth {
+namespace {
+
+// The interface names Windows' own numbers and attribute bits.
+static_assert(static_cast<DWORD>(win::Error::AccessDenied) == ERROR_ACCESS_DENIED);
+static_assert(static_cast<DWORD>(win::Error::SharingViolation) == ERROR_SHARING_VIOLATION);
+static_assert(static_cast<DWORD>(win::Error::FileExists) == ERROR_FILE_EXISTS);
+static_assert(static_cast<DWORD>(win::Error::AlreadyExists) == ERROR_ALREADY_EXISTS);
+static_assert(static_cast<DWORD>(win::Error::FileNotFound) == ERROR_FILE_NOT_FOUND);
+static_assert(static_cast<DWORD>(win::Error::FilenameTooLong) == ERROR_FILENAME_EXCED_RANGE);
+static_assert(win::Attribute::ReadOnly == FILE_ATTRIBUTE_READONLY && win::Attribute::Hidden == FILE_ATTRIBUTE_HIDDEN &&
+              win::Attribute::System == FILE_ATTRIBUTE_SYSTEM &&
+              win::Attribute::Directory == FILE_ATTRIBUTE_DIRECTORY &&
+              win::Attribute::Normal == FILE_ATTRIBUTE_NORMAL &&
+              win::Attribute::ReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(win::Share::Read == FILE_SHARE_READ && win::Share::Write == FILE_SHARE_WRITE &&
+              win::Share::Delete == FILE_SHARE_DELETE);
+
+class Win32File final : public win::File {
+public:
+    explicit Win32File(ScopedHandle handle) : handle_(std::move(handle)) {}
+
+    std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+        DWORD count = 0;
+        if (!ReadFile(handle_.Get(), buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &count,
+                      nullptr))
+            return std::nullopt;
+        return count;
+    }
+    bool Write(const char* data, std::size_t size) override {
+        while (size > 0) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+            if (!WriteFile(handle_.Get(), data, chunk, &written, nullptr) || written == 0) return false;
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+    bool Flush() override { return FlushFileBuffers(handle_.Get()) != FALSE; }
+    win::FileType Type() override {
+        switch (GetFileType(handle_.Get())) {
+            case FILE_TYPE_DISK:
+                return win::FileType::Disk;
+            case FILE_TYPE_CHAR:
+                return win::FileType::Character;
+            case FILE_TYPE_PIPE:
+                return win::FileType::Pipe;
+            default:
+                return win::FileType::Unknown;
+        }
+    }
+    std::optional<std::uint32_t> Attributes() override {
+        // Only the attributes: GetFileInformationByHandle also asks for the
+        // volume's serial number, a slow round trip under Wine.
+        FILE_ATTRIBUTE_TAG_INFO info;
+        if (!GetFileInformationByHandleEx(handle_.Get(), FileAttributeTagInfo, &info, sizeof info)) return std::nullopt;
+        return info.FileAttributes;
+    }
+    bool Close() override { return handle_.Close(); }
+
+private:
+    ScopedHandle handle_;
+};
+
+}  // namespace
+
+win::Error Win32Files::LastError() {
+    const DWORD error = GetLastError();
+    switch (error) {
+        case ERROR_SUCCESS:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_NOT_SAME_DEVICE:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_FILE_EXISTS:
+        case ERROR_DISK_FULL:
+        case ERROR_INVALID_NAME:
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return static_cast<win::Error>(error);
+        default:
+            return win::Error::Other;
+    }
+}
+
+std::optional<std::string> Win32Files::CurrentDirectory() {
+    const std::wstring folder =
+        GrowingText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
+    if (folder.empty()) return std::nullopt;
+    return NarrowExactly(folder);
+}
+
+std::optional<std::string> Win32Files::FullPathName(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (wide.empty()) return std::nullopt;
+    const std::wstring full =
+        GrowingText([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    if (full.empty()) return std::nullopt;
+    return NarrowExactly(full);
+}
+
+std::unique_ptr<win::File> Win32Files::Create(const std::string& path, win::Access access, unsigned share,
+                                              win::Disposition disposition, bool openLink) {
+    const std::wstring wide = Widen(path);
+    if (wide.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    const DWORD creation = disposition == win::Disposition::CreateNew      ? CREATE_NEW
+                           : disposition == win::Disposition::OpenExisting ? OPEN_EXISTING
+                                                                           : TRUNCATE_EXISTING;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    if (openLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if (access == win::Access::Read) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+    ScopedHandle handle(CreateFileW(wide.c_str(), access == win::Access::Read ? GENERIC_READ : GENERIC_WRITE, share,
+                                    nullptr, creation, flags, nullptr));
+    if (!handle) return nullptr;
+    return std::make_unique<Win32File>(std::move(handle));
+}
+
+bool Win32Files::Delete(const std::string& path) {
+    return DeleteFileW(Widen(path).c_str()) != FALSE;
+}
+
+bool Win32Files::Move(const std::string& from, const std::string& to, bool replace) {
+    const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : 0;
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), flags) != FALSE;
+}
+
+std::optional<std::uint32_t> Win32Files::GetAttributes(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+}
+
+bool Win32Files::SetAttributes(const std::string& path, std::uint32_t attributes) {
+    return SetFileAttributesW(Widen(path).c_str(), attributes) != FALSE;
+}
+
+std::optional<std::vector<win::FoundFile>> Win32Files::Find(const std::string& pattern) {
+    WIN32_FIND_DATAW found;
+    const ScopedFileSearch search(FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
+                                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return std::nullopt;
+    std::vector<win::FoundFile> files;
+    do {
+        // A name that does not come back from UTF-8 as itself (a lone
+        // surrogate would become U+FFFD) could stand for another file.
+        if (auto name = NarrowExactly(found.cFileName)) files.push_back({std::move(*name), found.dwFileAttributes});
+    } while (FindNextFileW(search.Get(), &found));
+    return files;
+}
+
+bool Win32Files::RunsVirtualized() {
+    // Asked once: it cannot change while the process runs.
+    static const bool virtualized = [] {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+        const ScopedHandle owned(token);
+        DWORD enabled = 0, size = 0;
+        return GetTokenInformation(token, TokenVirtualizationEnabled, &enabled, sizeof enabled, &size) && enabled != 0;
+    }();
+    return virtualized;
+}
+
+void Win32Files::Sleep(unsigned milliseconds) {
+    ::Sleep(milliseconds);
+}
+
+}  // namespace zorth
