@@ -392,8 +392,13 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
 void Win32View::Unload() {
     if (unloaded_ || !window_) return;
     unloaded_ = true;
+    // The window goes even when the unload step throws (memory running out
+    // while the skins are cleared): after that no close would reach it.
+    struct Destroy {
+        HWND window;
+        ~Destroy() { DestroyWindow(window); }
+    } destroy{window_};
     presenter_->Unload();
-    DestroyWindow(window_);
 }
 
 std::optional<ControlId> Win32View::ControlOfWindow(HWND window) const {
