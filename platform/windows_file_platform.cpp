@@ -209,18 +209,18 @@ std::unique_ptr<OutputFile> WindowsFilePlatform::CreateForWriting(const std::str
 // Under Wine a delete of a link removes the file it points to, wherever that
 // is. So the name is first given a fresh empty file of the launcher's own,
 // by a rename (which replaces a link itself, on Windows and Wine alike), and
-// that file is what is deleted.
+// that file is what is deleted. A file held open (even sharing delete) can
+// refuse that rename; it is then deleted as it is, which on Windows never
+// follows a link either.
 bool WindowsFilePlatform::Delete(const std::string& path) {
     const std::string target = LongPath(path);
     if (target.empty()) return false;
     const auto attributes = files_.GetAttributes(target);
     if (!attributes || (*attributes & Attribute::Directory) != 0) return false;
     auto [file, own] = CreateBeside(files_, target);
-    if (!file) return false;
-    file->Close();
-    if (!MoveOver(own, target)) {
-        files_.Delete(own);
-        return false;
+    if (file) {
+        file->Close();
+        if (!files_.Move(own, target, true)) files_.Delete(own);
     }
     return RidingOut(target, [&] { return files_.Delete(target); });
 }

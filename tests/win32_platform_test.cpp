@@ -177,7 +177,10 @@ TEST_F(Win32PlatformTest, AFileBeingReadCanStillBeRenamedAndDeleted) {
 }
 
 TEST_F(Win32PlatformTest, AFileBeingWrittenLetsReadersInButNoSecondWriter) {
-    tree.Write("\\dm.cfg.new", "old text that is longer than the new one");
+    // A name that is taken is never written over: new files only.
+    tree.Write("\\taken.new", "another program's");
+    EXPECT_FALSE(platform.CreateForWriting(Path("\\taken.new")));
+    EXPECT_EQ(tree.Read("\\taken.new"), "another program's");
     auto out = platform.CreateForWriting(Path("\\dm.cfg.new"));
     ASSERT_TRUE(out);
     EXPECT_EQ(tree.Read("\\dm.cfg.new"), "");
