@@ -71,6 +71,26 @@ TEST(ScriptCommandLine, QuotesThePathOnlyWhenCmdWouldActOnIt) {
             << plain;
 }
 
+// cmd.exe refuses a network share as its working folder and would run the
+// script in the Windows folder: from a share the command first changes to
+// the folder, and runs the script only when that worked.
+TEST(ScriptCommandLine, FromANetworkShareChangesToTheFolderFirst) {
+    const std::string head = "cmd.exe /d /e:on /v:off /s /c \"";
+    const struct {
+        const char* name;
+        const char* folder;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"a share", "\\\\server\\games\\Velt",
+         head + "pushd \"\\\\server\\games\\Velt\" && C:\\X\\s.bat a\""},
+        {"a share's folder with cmd's characters", "\\\\server\\g&(1)\\100%",
+         head + "pushd \"\\\\server\\g&(1)\\100%%cd:~,%\" && C:\\X\\s.bat a\""},
+        {"a drive's folder needs nothing", "C:\\Games\\Velt", head + "C:\\X\\s.bat a\""},
+        {"a quote in the share's folder", "\\\\server\\g\"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScriptCommandLine("C:\\X\\s.bat", " a", c.folder), c.expected) << c.name;
+}
+
 struct LimitCase {
     const char* name;
     std::string arguments;  // after a fixed path

@@ -4,6 +4,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/posix/posix_platform.h"
 #include "tests/support/install_tree.h"
 
@@ -39,6 +41,9 @@ TEST(PosixPlatform, ListingLeavesOutHiddenFilesAndFolders) {
     tree.Write("\\data\\a.cfg", "");
     tree.Write("\\data\\.hidden.cfg", "");
     tree.MakeFolder("\\data\\dir.cfg");
+    // A backslash is a plain letter of a POSIX name, but a separator in
+    // every path the launcher builds: such a name would reach another file.
+    std::ofstream(tree.Native("\\data") / "x\\..\\..\\victim.cfg") << "x";
     EXPECT_EQ(platform.ListFiles(tree.Root() + "\\data\\*.cfg"), std::vector<std::string>{"a.cfg"});
     EXPECT_TRUE(platform.ListFiles(tree.Root() + "\\missing\\*.cfg").empty());
 }

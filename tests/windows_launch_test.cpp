@@ -205,5 +205,23 @@ TEST(WindowsLaunchFromAShare, TheServerScriptRunsInTheInstallFolder) {
     EXPECT_EQ(platform.starts[0].folder, install.root);
 }
 
+// An install folder whose name is not exact text (a lone surrogate) gives no
+// install root at all: every path would name another folder. Nothing is
+// touched, and the start fails with its message.
+TEST(WindowsLaunchWithoutARoot, ChangesNothingAndShowsTheStartFailure) {
+    Install install(ModelProfile::Ntfs);
+    install.settings.installRoot.clear();
+    install.model.SetCurrentDirectory(R"(C:\)");
+    install.model.WriteFile(R"(C:\zorthdm.exe)", "another game");
+    install.model.WriteFile(R"(C:\data\dm.cfg)", OldConfig);
+    const auto before = install.model.Entries();
+    ModelPlatform platform(install.model);
+    EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::StartFailed);
+    EXPECT_EQ(platform.messages,
+              (std::vector<ModelPlatform::Message>{{"Could not find zorthdm.exe in ", MessageIcon::Error, "Error"}}));
+    EXPECT_TRUE(platform.starts.empty());
+    EXPECT_EQ(install.model.Entries(), before);
+}
+
 }  // namespace
 }  // namespace zorth
