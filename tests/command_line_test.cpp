@@ -81,8 +81,7 @@ TEST(ScriptCommandLine, FromANetworkShareChangesToTheFolderFirst) {
         const char* folder;
         std::optional<std::string> expected;
     } cases[] = {
-        {"a share", "\\\\server\\games\\Velt",
-         head + "pushd \"\\\\server\\games\\Velt\" && C:\\X\\s.bat a\""},
+        {"a share", "\\\\server\\games\\Velt", head + "pushd \"\\\\server\\games\\Velt\" && C:\\X\\s.bat a\""},
         {"a share's folder with cmd's characters", "\\\\server\\g&(1)\\100%",
          head + "pushd \"\\\\server\\g&(1)\\100%%cd:~,%\" && C:\\X\\s.bat a\""},
         {"a drive's folder needs nothing", "C:\\Games\\Velt", head + "C:\\X\\s.bat a\""},
