@@ -2,13 +2,16 @@
 # Builds the release .exe twice from the working tree, in two folders of
 # different names and depths, with different build times (SOURCE_DATE_EPOCH
 # and the clock), time zones, locales, umasks and Python hash seeds, and
-# checks that the two are byte for byte the same.
+# checks that the two are byte for byte the same. Leaves the .exe it proved in
+# build/reproducible/ for the checks after it (scripts/test.sh).
 # On a difference it names the intermediate files (objects, pictures,
 # resources) that differ, to show where the build picks up its surroundings.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 
+kept=$root/build/reproducible
+rm -rf "$kept"
 mkdir -p build
 tmp=$(mktemp -d "$root/build/reproducible.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -28,6 +31,7 @@ build_in "$two" 077 TZ=Pacific/Kiritimati LANG=C.UTF-8 PYTHONHASHSEED=2 SOURCE_D
 a="$one/dist/zorthdm_launcher.exe"
 b="$two/dist/zorthdm_launcher.exe"
 if cmp -s "$a" "$b"; then
+  mkdir -p "$kept" && cp "$a" "$kept/"
   echo "same bytes in both folders: $(cut -d' ' -f1 "$one/dist/SHA256SUMS") ($(stat -c %s "$a") bytes)"
   exit 0
 fi

@@ -2,7 +2,8 @@
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
 # Stages: the format and shellcheck checks; native unit tests; the same under
 # AddressSanitizer and UndefinedBehaviorSanitizer; the Windows build with
-# clang; the release build twice, compared byte for byte; the Windows build and
+# clang; the release build twice, compared byte for byte; the imports of both
+# compilers' .exe against the functions Windows 7 has; the Windows build and
 # the Windows checks under Wine; the config rewrite killed at random moments,
 # and fuzzed. Fails when any test fails.
 set -euo pipefail
@@ -33,6 +34,9 @@ bash scripts/test-clang.sh
 
 stage "the release .exe built twice in two folders: the same bytes"
 bash scripts/test-reproducible.sh
+
+stage "the release .exe and the clang build's .exe import only what Windows 7 has"
+bash scripts/check-windows-imports.sh build/reproducible/zorthdm_launcher.exe build/windows-clang/app/zorthdm_launcher.exe
 
 stage "unit tests cross-built for Windows, on the Win32 platform under Wine"
 bash scripts/test-wine-core.sh

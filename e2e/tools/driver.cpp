@@ -175,6 +175,7 @@ bool IsCheckable(HWND control) {
 }
 
 UINT DpiOf(HWND window) {
+    // Windows 10 1607's. Fallback: the system's DPI, from the screen's device context.
     const auto getDpi = ZORTH_LATE_BOUND(GetModuleHandleW(L"user32.dll"), GetDpiForWindow);
     if (getDpi) return getDpi(window);
     const zorth::ScopedWindowDc screen(nullptr);

@@ -36,7 +36,8 @@ HMODULE User32() {
 }
 
 UINT WindowDpi(HWND window) {
-    // Windows 10's; older versions give every window the system's DPI.
+    // Windows 10 1607's. Fallback: the system's DPI, from the screen's device
+    // context; WM_DPICHANGED brings a window on another screen to its own.
     static const auto getDpiForWindow = ZORTH_LATE_BOUND(User32(), GetDpiForWindow);
     if (getDpiForWindow) {
         if (const UINT dpi = getDpiForWindow(window)) return dpi;
@@ -49,6 +50,8 @@ UINT WindowDpi(HWND window) {
 // The outer size of the window at `dpi`: its client area (with a one-line
 // menu bar) as the table gives it.
 SIZE OuterSize(UINT dpi) {
+    // Windows 10 1607's. Fallback: AdjustWindowRectEx, the frame at the
+    // system's DPI, which is what Windows draws there.
     static const auto adjustForDpi = ZORTH_LATE_BOUND(User32(), AdjustWindowRectExForDpi);
     const int dpiValue = static_cast<int>(dpi);
     RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
