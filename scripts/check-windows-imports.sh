@@ -101,7 +101,7 @@ for exe in "$@"; do
       }
       ndlls = 0
       for (d in dlls) ndlls++
-      printf "%s: %d imports from %d DLLs checked, all in Windows 7; the newest need Windows %s: %s\n", exe, checked, ndlls, newest, needing
+      printf "%s: %d imports from %d DLLs checked, all there on Windows 7; the newest came with Windows %s: %s\n", exe, checked, ndlls, newest, needing
     }
   ' "$list" - <<<"$dump" || status=1
 done
