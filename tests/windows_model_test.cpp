@@ -92,6 +92,7 @@ const Rule kRules[] = {
      m.SetCurrentDirectory(kRoot);
      EXPECT_EQ(m.FullPathName(R"(data//skins\.\..\dm.cfg)"), kRoot + R"(\data\dm.cfg)");
      EXPECT_EQ(m.FullPathName("C:/Games/Velt/data"), kRoot + R"(\data)");
+     EXPECT_EQ(m.FullPathName("C:/Games/Velt/data/"), kRoot + R"(\data\)");
      EXPECT_EQ(m.FullPathName(R"(\x.cfg)"), R"(C:\x.cfg)");
      EXPECT_EQ(m.FullPathName(R"(..\..\..\..\x.cfg)"), R"(C:\x.cfg)");
      EXPECT_EQ(m.FullPathName(R"(C:data\x.cfg)"), kRoot + R"(\data\x.cfg)");
@@ -550,10 +551,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, WindowsModelRule, testing::ValuesIn(kRules),
                          [](const testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
 TEST(CmdWorkingFolder, AShareIsRefusedUnlessTheCommandChangesThereItself) {
-    // pushd (Windows Commands), Remarks: with command extensions pushd maps a
-    // drive letter for a network path. The refusal of a UNC working folder is
-    // cmd's own warning ("UNC paths are not supported. Defaulting to Windows
-    // directory."), Microsoft KB 156276.
+    // "pushd (Windows Commands)", Remarks: with command extensions pushd maps
+    // a drive letter for a network path. The refusal of a UNC working folder,
+    // and `cmd.exe /c pushd \\server\share && script.cmd` as the way round it:
+    // Raymond Chen, "Why can't you set the command prompt's current directory
+    // to a UNC?" (The Old New Thing, Microsoft, 2007); cmd prints "UNC paths
+    // are not supported. Defaulting to Windows directory."
     const std::string share = R"(\\fileserver\games\Velt)";
     const std::string plain = R"(cmd.exe /d /c ""\\fileserver\games\Velt\server.bat" dm")";
     const std::string pushd = R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" && "server.bat" dm")";

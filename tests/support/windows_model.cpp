@@ -184,7 +184,8 @@ struct Path {
     Error error = Error::None;
     std::string root;  // "C:" or "\\server\share", as written
     std::vector<std::string> names;
-    std::string device;  // set for \\.\NAME
+    std::string device;   // set for \\.\NAME
+    bool closed = false;  // written with a closing separator, which GetFullPathNameW keeps
 };
 
 std::string Text(const Path& path) {
@@ -192,7 +193,7 @@ std::string Text(const Path& path) {
     std::string text = path.root;
     if (path.names.empty()) return IsDrive(path.root) ? text + "\\" : text;
     for (const auto& name : path.names) text += "\\" + name;
-    return text;
+    return path.closed ? text + "\\" : text;
 }
 
 bool ValidName(const std::string& name, bool wildcards) {
@@ -283,6 +284,7 @@ Path Parse(const ModelState& state, std::string text, bool lastIsPattern = false
         parts = Split(full.substr(3));
     }
     const bool closed = !parts.empty() && parts.back().empty();
+    path.closed = closed && !lastIsPattern;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::string part = parts[i];
         const bool last = i + 1 == parts.size();

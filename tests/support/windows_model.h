@@ -121,9 +121,11 @@ struct CmdStart {
     bool warned = false;  // cmd printed its "UNC paths are not supported" warning
 };
 // `commandLine` is the whole line handed to cmd.exe (`cmd.exe /d /c "..."`).
-// A `\\server\share` working folder is refused (cmd runs in `C:\Windows`)
-// unless the command first changes there with `pushd "<folder>" &&`, which
-// maps a drive letter to the share when command extensions are on.
+// A `\\server\share` working folder is refused (cmd warns and runs in
+// `C:\Windows`) unless the command first changes there with
+// `pushd "<folder>" &&`, which maps a drive letter to the share when command
+// extensions are on. Sources: "pushd (Windows Commands)", Remarks; Raymond
+// Chen, "Why can't you set the command prompt's current directory to a UNC?".
 CmdStart CmdWorkingFolder(const std::string& workingFolder, const std::string& commandLine, bool extensions = true);
 
 }  // namespace zorth::test
