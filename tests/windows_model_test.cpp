@@ -330,6 +330,7 @@ const Rule kRules[] = {
      EXPECT_EQ(Names(m, kRoot + R"(\data\*.cfg)"), (std::vector<std::string>{"A.CFG", "b.cfg"}));
      EXPECT_EQ(Names(m, kRoot + R"(\data\*)"), (std::vector<std::string>{".", "..", "A.CFG", "b.cfg", "c.txt"}));
      EXPECT_EQ(Names(m, kRoot + R"(\data\?.TXT)"), std::vector<std::string>{"c.txt"});
+     EXPECT_EQ(Names(m, R"(\\?\)" + kRoot + R"(\data\*.cfg)"), (std::vector<std::string>{"A.CFG", "b.cfg"}));
      EXPECT_EQ(m.Find(kRoot + R"(\data\*.ini)"), std::nullopt);
      EXPECT_EQ(m.LastError(), Error::FileNotFound);
      EXPECT_EQ(m.Find(kRoot + R"(\nothing\*)"), std::nullopt);
@@ -373,10 +374,14 @@ const Rule kRules[] = {
  }},
 {"SleepIsRecordedNotSlept", ModelProfile::Ntfs, "the model's own: tests count the waits", false,
  [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\dm.cfg)", "held");
+     m.HoldFor(kRoot + R"(\dm.cfg)", Share::Read, 80);
      m.Sleep(30);
+     ExpectRefused(m, Error::SharingViolation, [&] { return m.Delete(kRoot + R"(\dm.cfg)"); });
      m.Sleep(60);
      EXPECT_EQ(m.Sleeps(), (std::vector<unsigned>{30, 60}));
      EXPECT_EQ(m.SleptMilliseconds(), 90u);
+     EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
      EXPECT_FALSE(m.RunsVirtualized());
  }},
 // ---- Wine ----

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <numeric>
 #include <stdexcept>
 
 namespace zorth::test {
@@ -36,6 +35,13 @@ struct ModelState {
     std::string current = "C:\\";
     Error last = Error::None;
     std::uint64_t nextHolder = 1;
+    struct TimedHold {
+        std::shared_ptr<ModelNode> node;
+        std::uint64_t id;
+        unsigned until;  // in milliseconds slept
+    };
+    std::vector<TimedHold> timedHolds;
+    unsigned slept = 0;
 
     bool Wine() const { return options.profile == ModelProfile::Wine; }
     bool Fail(Error error) {
@@ -223,7 +229,7 @@ std::string DeviceOf(const std::string& segment, bool extension) {
 }
 
 // A `\\?\` path: no parsing beyond the root and the separators.
-Path Verbatim(const std::string& rest) {
+Path Verbatim(const std::string& rest, bool lastIsPattern = false) {
     Path path;
     std::vector<std::string> parts;
     if (StartsWithFolded(rest, "UNC\\")) {
@@ -238,16 +244,16 @@ Path Verbatim(const std::string& rest) {
         return {Error::InvalidName};
     }
     if (!parts.empty() && parts.back().empty()) parts.pop_back();  // a closing separator
-    for (auto& part : parts) {
-        if (!ValidName(part, false)) return {Error::InvalidName};
-        path.names.push_back(std::move(part));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!ValidName(parts[i], lastIsPattern && i + 1 == parts.size())) return {Error::InvalidName};
+        path.names.push_back(std::move(parts[i]));
     }
     return path;
 }
 
 // The Win32 path rules, as GetFullPathNameW and every call without `\\?\` apply them.
 Path Parse(const ModelState& state, std::string text, bool lastIsPattern = false) {
-    if (text.starts_with("\\\\?\\")) return Verbatim(text.substr(4));
+    if (text.starts_with("\\\\?\\")) return Verbatim(text.substr(4), lastIsPattern);
     if (text.starts_with("\\\\.\\")) {
         const std::string device = DeviceOf(text.substr(4), false);
         if (device.empty() || device.size() != text.size() - 4) return {Error::FileNotFound};
@@ -814,10 +820,16 @@ bool WindowsModel::RunsVirtualized() {
 
 void WindowsModel::Sleep(unsigned milliseconds) {
     sleeps_.push_back(milliseconds);
+    state_->slept += milliseconds;
+    std::erase_if(state_->timedHolds, [&](const ModelState::TimedHold& hold) {
+        if (hold.until > state_->slept) return false;
+        hold.node->holders.erase(hold.id);
+        return true;
+    });
 }
 
 unsigned WindowsModel::SleptMilliseconds() const {
-    return std::accumulate(sleeps_.begin(), sleeps_.end(), 0u);
+    return state_->slept;
 }
 
 // ---- Planting ----
@@ -862,13 +874,28 @@ void WindowsModel::MakeLink(const std::string& path, const std::string& target) 
     folder->children[Fold(name)] = node;
 }
 
-std::unique_ptr<ModelHold> WindowsModel::Hold(const std::string& path, unsigned share, Access access) {
-    Found found = Locate(*state_, PlantPath(path));
-    if (found.node && found.node->kind == Kind::Link) found = Follow(*state_, found.node);
+namespace {
+
+std::pair<std::shared_ptr<ModelNode>, std::uint64_t> Held(ModelState& state, const std::string& path, unsigned share,
+                                                          Access access) {
+    Found found = Locate(state, PlantPath(path));
+    if (found.node && found.node->kind == Kind::Link) found = Follow(state, found.node);
     if (!found.node || found.node->kind != Kind::File) throw std::invalid_argument("nothing to hold: " + path);
-    const std::uint64_t id = state_->nextHolder++;
+    const std::uint64_t id = state.nextHolder++;
     found.node->holders[id] = {access, share};
-    return std::make_unique<ModelHold>(found.node, id);
+    return {found.node, id};
+}
+
+}  // namespace
+
+std::unique_ptr<ModelHold> WindowsModel::Hold(const std::string& path, unsigned share, Access access) {
+    auto [node, id] = Held(*state_, path, share, access);
+    return std::make_unique<ModelHold>(node, id);
+}
+
+void WindowsModel::HoldFor(const std::string& path, unsigned share, unsigned milliseconds) {
+    auto [node, id] = Held(*state_, path, share, Access::Read);
+    state_->timedHolds.push_back({node, id, state_->slept + milliseconds});
 }
 
 std::optional<std::string> WindowsModel::ReadFile(const std::string& path) const {

@@ -93,6 +93,9 @@ public:
     // relative target is taken from the link's folder.
     void MakeLink(const std::string& path, const std::string& target);
     std::unique_ptr<ModelHold> Hold(const std::string& path, unsigned share, win::Access access = win::Access::Read);
+    // A scanner's brief hold (reading): let go once the code under test has
+    // slept `milliseconds` in all since, as a real one lets go meanwhile.
+    void HoldFor(const std::string& path, unsigned share, unsigned milliseconds);
     std::optional<std::string> ReadFile(const std::string& path) const;
     std::optional<std::uint32_t> Attributes(const std::string& path) const;  // the entry's own
     bool Exists(const std::string& path) const;                              // a dangling link exists
