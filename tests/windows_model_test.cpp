@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -578,6 +579,10 @@ TEST(CmdWorkingFolder, AShareIsRefusedUnlessTheCommandChangesThereItself) {
         {"a share: the Windows folder", share, plain, true, R"(C:\Windows)", true},
         {"a share, pushd first", share, pushd, true, share, true},
         {"a share, pushd without command extensions: nothing runs", share, pushd, false, std::nullopt, true},
+        {"a share, pushd with /e:on whatever the registry says", share,
+         R"(cmd.exe /d /e:on /v:off /s /c "pushd "\\fileserver\games\Velt" && x.bat")", false, share, true},
+        {"a share, pushd with /e:off", share, R"(cmd.exe /d /e:off /c "pushd "\\fileserver\games\Velt" && x.bat")",
+         true, std::nullopt, true},
         {"pushd without &&: the Windows folder", share, R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" & x.bat")",
          true, R"(C:\Windows)", true},
         {"a % kept literal in the pushd folder", R"(\\fileserver\games\100%%cd:~,% Velt)",

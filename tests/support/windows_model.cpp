@@ -957,12 +957,16 @@ CmdStart CmdWorkingFolder(const std::string& workingFolder, const std::string& c
     start.warned = network;
     std::string folder = network ? "C:\\Windows" : workingFolder;
 
-    // The command after /c (or /k), its outer quotes taken off as cmd does.
+    // The command after /c (or /k), its outer quotes taken off as cmd does;
+    // /e:on or /e:off before it overrides the registry's choice.
     std::string command;
     for (const char* flag : {"/c ", "/C ", "/k ", "/K "}) {
         const auto at = commandLine.find(flag);
         if (at != std::string::npos) {
             command = commandLine.substr(at + 3);
+            const std::string switches = Fold(commandLine.substr(0, at));
+            if (switches.find("/E:ON") != std::string::npos) extensions = true;
+            if (switches.find("/E:OFF") != std::string::npos) extensions = false;
             break;
         }
     }

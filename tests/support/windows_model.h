@@ -127,7 +127,8 @@ struct CmdStart {
 // A `\\server\share` working folder is refused (cmd warns and runs in
 // `C:\Windows`) unless the command first changes there with
 // `pushd "<folder>" &&`, which maps a drive letter to the share when command
-// extensions are on. Sources: "pushd (Windows Commands)", Remarks; Raymond
+// extensions are on (`extensions`: the registry's choice, which /e:on and
+// /e:off on the line override). Sources: "pushd (Windows Commands)", Remarks; Raymond
 // Chen, "Why can't you set the command prompt's current directory to a UNC?".
 CmdStart CmdWorkingFolder(const std::string& workingFolder, const std::string& commandLine, bool extensions = true);
 
