@@ -9,12 +9,4 @@ source scripts/wine-env.sh
 
 cmake --preset windows-clang >/dev/null
 cmake --build --preset windows-clang -j2
-zorth_wine_boot
-
-status=0
-timeout --kill-after=10 "${ZORTH_WINE_TIMEOUT:-300}" wine build/windows-clang/tests/zorth_tests.exe "$@" || status=$?
-if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-  echo "zorth_tests.exe ran out of time; ending what is left in the prefix" >&2
-  wineserver -k || true
-fi
-exit "$status"
+zorth_wine_run_tests build/windows-clang/tests/zorth_tests.exe "$@"

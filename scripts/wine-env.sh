@@ -31,3 +31,19 @@ zorth_wine_boot() {
     touch "$ready"
   ) 9>"$WINEPREFIX.lock"
 }
+
+# Boots the prefix and runs a test program of a Windows build under Wine with
+# the arguments given, bounded by ZORTH_WINE_TIMEOUT seconds (300 by
+# default). Returns the program's code; 124 or 137 when it ran out of time,
+# after ending what it left in the prefix.
+zorth_wine_run_tests() {
+  local program=$1 status=0
+  shift
+  zorth_wine_boot || return 1
+  timeout --kill-after=10 "${ZORTH_WINE_TIMEOUT:-300}" wine "$program" "$@" || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "${program##*/} ran out of time; ending what is left in the prefix" >&2
+    wineserver -k || true
+  fi
+  return "$status"
+}
