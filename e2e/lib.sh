@@ -1,12 +1,14 @@
 # Helpers of the end-to-end scenarios: checks that print one line each, a
 # fresh install folder, starting and watching the real launcher under Wine,
 # the driver, real input with xdotool, and the records the stand-ins write.
-# Sourced by scripts/test-e2e.sh, which exports the E2E_* settings below, and
-# by the shell that runs each scenario on its own.
-# The tables are used by e2e/scenarios.sh.
+# Sourced by scripts/test-e2e.sh, which exports the E2E_* settings below, by
+# the shell that runs each scenario on its own, and by
+# scripts/test-wine-smoke.sh. The tables are used by e2e/scenarios.sh.
+# E2E_STANDINS and E2E_STANDINS_WIN, the browser stand-ins' folder, are needed
+# only by the prefix's preparation and the scenarios that use them.
 # shellcheck shell=bash disable=SC2034
 
-: "${E2E_ROOT:?}" "${E2E_BUILD:?}" "${E2E_WORK:?}" "${E2E_SHOTS:?}" "${E2E_STANDINS:?}" "${E2E_STANDINS_WIN:?}"
+: "${E2E_ROOT:?}" "${E2E_BUILD:?}" "${E2E_WORK:?}" "${E2E_SHOTS:?}"
 
 launcher_caption='Velt v1.2.2 Launcher'
 driver_exe="$E2E_BUILD/e2e/driver.exe"
@@ -35,9 +37,18 @@ launcher_pid=
 
 # ---- checks ---------------------------------------------------------------
 
+# Counted for a caller that runs its checks in this shell; the e2e suite
+# counts the lines instead, since each scenario has a shell of its own.
+checks_passed=0
+checks_failed=0
+
 # Texts in failure messages are quoted, so blanks at either end show.
-pass() { printf 'ok     %s: %s\n' "$scenario" "$1"; }
+pass() {
+  checks_passed=$((checks_passed + 1))
+  printf 'ok     %s: %s\n' "$scenario" "$1"
+}
 fail() {
+  checks_failed=$((checks_failed + 1))
   printf 'FAILED %s: %s\n' "$scenario" "$1"
   shift
   local line
@@ -205,6 +216,13 @@ control_text() { control_line "$1" "$2" | cut -d' ' -f7-; }
 control_visible() { control_line "$1" "$2" | cut -d' ' -f1; }
 control_check() { control_line "$1" "$2" | cut -d' ' -f6; }
 
+# The control name of a control id, as `driver focus` prints one.
+name_of_id() {
+  local name
+  for name in "${!id[@]}"; do [ "${id[$name]}" = "$1" ] && { echo "$name"; return; }; done
+  echo "id-$1"
+}
+
 # The message box's fields, one "name value" line each, from `driver message`.
 message_field() { sed -n "s/^$1 //p" <<<"$2"; }
 
@@ -282,7 +300,7 @@ ie_server_key='HKCR\CLSID\{0002DF01-0000-0000-C000-000000000046}\LocalServer32'
 ie_server_saved="$WINEPREFIX/.zorth-e2e-ie-server"
 
 use_browser_object_standin() {
-  timeout 60 wine reg add "$ie_server_key" /ve /d "\"$E2E_STANDINS_WIN\\browser_object.exe\"" /f >/dev/null 2>&1
+  timeout 60 wine reg add "$ie_server_key" /ve /d "\"${E2E_STANDINS_WIN:?}\\browser_object.exe\"" /f >/dev/null 2>&1
 }
 
 use_wine_browser_object() {
@@ -301,9 +319,9 @@ prepare_prefix() {
   # A new DPI takes effect once every process of the prefix has ended.
   timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
   zorth_gui_prefix "$dpi" || return 1
-  mkdir -p "$E2E_STANDINS"
+  mkdir -p "${E2E_STANDINS:?}"
   cp "$E2E_BUILD/e2e/page_viewer.exe" "$E2E_BUILD/e2e/browser_object.exe" "$E2E_STANDINS/"
-  local viewer="\"$E2E_STANDINS_WIN\\page_viewer.exe\" \"%1\""
+  local viewer="\"${E2E_STANDINS_WIN:?}\\page_viewer.exe\" \"%1\""
   timeout 60 wine reg add 'HKCR\.html' /ve /d ZorthE2E.Page /f >/dev/null 2>&1 &&
     timeout 60 wine reg add 'HKCR\ZorthE2E.Page\shell\open\command' /ve /d "$viewer" /f >/dev/null 2>&1 || return 1
   current=$(timeout 60 wine reg query "$ie_server_key" /ve 2>/dev/null | tr -d '\r' |

@@ -24,6 +24,8 @@ case "${1:-}" in
 esac
 
 bash scripts/setup.sh
+# shellcheck source=scripts/system-dlls.sh
+source scripts/system-dlls.sh
 
 native=$root/build/bench
 windows=$root/build/bench-windows
@@ -212,142 +214,121 @@ emit "| ListConfigFiles in process (no process start, Google Benchmark) | $(show
 stage "Windows build (build/bench-windows, MinSizeRel as shipped)"
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZORTH_TESTS=OFF -DZORTH_BENCH=ON >>"$log"
-cmake --build "$windows" -j2 --target zorth_startup_probe zorth_blank_window zorth_blank_window_imports \
-  zorth_same_controls zorth_click_to_game zorth_launch_floor zorth_first_instruction >>"$log"
-cmake --build "$windows" -j2 --target zorth_launcher_steps >>"$log" 2>&1 || true
+cmake --build "$windows" -j2 --target zorthdm_launcher zorth_launcher_steps zorth_startup_probe zorth_blank_window \
+  zorth_blank_window_imports zorth_same_controls zorth_click_to_game zorth_launch_floor zorth_first_instruction >>"$log"
 exe=$windows/app/zorthdm_launcher.exe
-have_exe=no
-if [ -f app/CMakeLists.txt ] && cmake --build "$windows" -j2 --target zorthdm_launcher >>"$log" 2>&1 && [ -f "$exe" ]; then
-  have_exe=yes
-fi
 
+stage "start-up under Wine"
 emit ""
 emit "## Start-up under Wine"
 emit ""
-startup_ratio="" same_ratio="" click_ratio=""
-startup_ratios=() click_ratios=()
-if [ "$have_exe" = yes ]; then
-  stage "start-up under Wine"
-  # A prefix of its own, so no other test's window can share the caption.
-  export ZORTH_WINEPREFIX=$native/wineprefix
-  if [ -f scripts/wine-env.sh ] && [ -f scripts/wine-gui.sh ]; then
-    source scripts/wine-env.sh
-    source scripts/wine-gui.sh
-  else
-    export WINEPREFIX=$ZORTH_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    zorth_gui_prefix() { [ -f "$WINEPREFIX/.ready" ] || { wineboot --init && wineserver -w && touch "$WINEPREFIX/.ready"; }; }
-    zorth_gui_start_display() {
-      local file; file=$(mktemp)
-      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
-      zorth_xvfb_pid=$!
-      for _ in $(seq 1 100); do [ -s "$file" ] && break; sleep 0.1; done
-      DISPLAY=":$(head -n1 "$file")"
-      export DISPLAY
-      rm -f "$file"
-    }
-    zorth_gui_stop() { timeout 20 wineserver -w || wineserver -k || true; kill "$zorth_xvfb_pid" 2>/dev/null || true; }
-  fi
-  zorth_gui_prefix 96 >>"$log" 2>&1
-  # Always a private X display: the same conditions on every machine, and no
-  # windows flashing on the user's desktop.
-  zorth_gui_start_display
-  xvfb_started=1
-  # The launcher lists the data folder and clears skins at load: give it an
-  # install tree of its own as the working directory.
-  tree=$work/install
-  mkdir -p "$tree/data/skins"
-  for name in dm ffa tourney; do printf 'set character "0"\r\n' >"$tree/data/$name.cfg"; done
-  # Blocks of interleaved runs: the ratios within a block are taken under the
-  # same load, and the blocks show how far they wander with it.
-  startup_blocks=$([ "$quick" = 1 ] && echo 2 || echo 3)
-  startup_runs=$([ "$quick" = 1 ] && echo 10 || echo 30)
-  click_runs=$([ "$quick" = 1 ] && echo 10 || echo 20)
-  # Click to game: an install tree with the game stand-in whose first
-  # instruction reads the clock, a config, the first character's skins.
-  ctree=$work/click-install
-  mkdir -p "$ctree/data/skins"
-  cp "$windows/bench/zorth_first_instruction.exe" "$ctree/zorthdm.exe"
-  "$tool" config "$ctree/data/dm.cfg" 16384
-  for skin in m_handh_arlen.tga w_sclaw_arlen.wal w_glove_arlen.wal; do
-    head -c 65536 /dev/urandom >"$ctree/data/skins/$skin"
-  done
-  touch "$ctree/data/unused_pak5.pak"
-  win() { winepath -w "$1" 2>/dev/null; }
-  # name -> "median min max" of a probe's output line
-  field() { grep -m1 "^$2" "$1" | tr -d '\r' | cut -d' ' -f2-; }
-  med() { field "$1" "$2" | cut -d' ' -f1; }
-  declare -a block_rows
-  # The step-timing build of the launcher appends a line per start here.
-  steps_file=$work/steps.txt
-  ZORTH_STEPS_FILE=$(win "$steps_file")
-  export ZORTH_STEPS_FILE
-  for block in $(seq 1 "$startup_blocks"); do
-    stage "  start-up, block $block of $startup_blocks"
-    startup_out=$work/startup.$block.txt
-    (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
-      "$(win "$exe")" "Velt v1.2.2 Launcher" \
-      "$(win "$windows/bench/zorth_same_controls.exe")" "Same Controls" \
-      "$(win "$windows/bench/zorth_blank_window.exe")" "Blank Window" \
-      "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports" \
-      "$(win "$windows/bench/zorth_launcher_steps.exe")" "Velt v1.2.2 Launcher") \
-      >"$startup_out" 2>>"$log"
-    cat "$startup_out" >>"$log"
-    stage "  click to game, block $block of $startup_blocks"
-    click_out=$work/click.$block.txt
-    timeout 900 wine "$windows/bench/zorth_click_to_game.exe" "$click_runs" "$(win "$exe")" \
-      "$(win "$windows/bench/zorth_launch_floor.exe")" "$(win "$ctree")" dm.cfg \
-      >"$click_out" 2>>"$log" || echo "click_to_game failed" >>"$log"
-    cat "$click_out" >>"$log"
-    l=$(med "$startup_out" zorthdm_launcher) s=$(med "$startup_out" zorth_same_controls)
-    b=$(med "$startup_out" zorth_blank_window.exe) c=$(med "$click_out" click_to_game)
-    # The floor is the faster of its two ways to start the game.
-    f=$(awk -v a="$(med "$click_out" floor)" -v b="$(med "$click_out" plain_floor)" \
-      'BEGIN { if (a == "" || (b != "" && b + 0 < a + 0)) print b; else print a }')
-    # The floor with the launcher's whole form: what a window of 20 controls
-    # ending while the game starts costs on its own.
-    g=$(med "$click_out" form_floor)
-    block_rows+=("| $block | $(cut -d' ' -f1-3 /proc/loadavg) | $l | $s | $b | $(ratio "$l" "$s") | $(ratio "$l" "$b") | $(ratio "$s" "$b") | $c | $f | $(ratio "$c" "$f") | $g | $(ratio "$c" "$g") |")
-    startup_ratios+=("$(ratio "$l" "$s")") click_ratios+=("$(ratio "$c" "$f")")
-  done
-  zorth_gui_stop
-  xvfb_started=0
-  # The tables show the last block; the spread table every block.
-  # name median min max p25 p75 -> a row's middle cells
-  cells() {
-    local ms min max p25 p75
-    read -r ms min max p25 p75 <<<"$(field "$startup_out" "$1")"
-    echo "$ms ms | $p25 to $p75 ms | $min ms | $max ms"
-  }
-  launcher_ms=$(med "$startup_out" zorthdm_launcher)
-  same_ms=$(med "$startup_out" zorth_same_controls)
-  blank_ms=$(med "$startup_out" zorth_blank_window.exe)
-  imports_ms=$(med "$startup_out" zorth_blank_window_imports)
-  startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
-  same_ratio=$(ratio "$launcher_ms" "$same_ms")
-  emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
-  emit "inside Wine by a probe that starts the programs in turn ($startup_runs runs each after one unmeasured start)."
-  emit "\"same controls\" is the launcher's form as its start-up leaves it (same window, menu bar, manifest, the 20"
-  emit "controls with the same classes, styles, texts and fonts at the same places) and nothing else: no pictures,"
-  emit "no tooltip, no presenter. The blank window with imports imports the DLL the launcher imports beyond it"
-  emit "(comctl32) without using it. Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own"
-  emit "prefix (build/bench/wineprefix). Last of $startup_blocks blocks; every block below."
+# A prefix of its own, so no other test's window can share the caption.
+export ZORTH_WINEPREFIX=$native/wineprefix
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+# shellcheck source=scripts/wine-gui.sh
+source scripts/wine-gui.sh
+zorth_gui_prefix 96 >>"$log" 2>&1
+# Always a private X display: the same conditions on every machine, and no
+# windows flashing on the user's desktop.
+zorth_gui_start_display
+xvfb_started=1
+# The launcher lists the data folder and clears skins at load: give it an
+# install tree of its own as the working directory.
+tree=$work/install
+mkdir -p "$tree/data/skins"
+for name in dm ffa tourney; do printf 'set character "0"\r\n' >"$tree/data/$name.cfg"; done
+# Blocks of interleaved runs: the ratios within a block are taken under the
+# same load, and the blocks show how far they wander with it.
+startup_blocks=$([ "$quick" = 1 ] && echo 2 || echo 3)
+startup_runs=$([ "$quick" = 1 ] && echo 10 || echo 30)
+click_runs=$([ "$quick" = 1 ] && echo 10 || echo 20)
+# Click to game: an install tree with the game stand-in whose first
+# instruction reads the clock, a config, the first character's skins.
+ctree=$work/click-install
+mkdir -p "$ctree/data/skins"
+cp "$windows/bench/zorth_first_instruction.exe" "$ctree/zorthdm.exe"
+"$tool" config "$ctree/data/dm.cfg" 16384
+for skin in m_handh_arlen.tga w_sclaw_arlen.wal w_glove_arlen.wal; do
+  head -c 65536 /dev/urandom >"$ctree/data/skins/$skin"
+done
+touch "$ctree/data/unused_pak5.pak"
+win() { winepath -w "$1" 2>/dev/null; }
+# name -> "median min max" of a probe's output line
+field() { grep -m1 "^$2" "$1" | tr -d '\r' | cut -d' ' -f2-; }
+med() { field "$1" "$2" | cut -d' ' -f1; }
+declare -a block_rows
+# The step-timing build of the launcher appends a line per start here.
+steps_file=$work/steps.txt
+ZORTH_STEPS_FILE=$(win "$steps_file")
+export ZORTH_STEPS_FILE
+for block in $(seq 1 "$startup_blocks"); do
+  stage "  start-up, block $block of $startup_blocks"
+  startup_out=$work/startup.$block.txt
+  (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
+    "$(win "$exe")" "Velt v1.2.2 Launcher" \
+    "$(win "$windows/bench/zorth_same_controls.exe")" "Same Controls" \
+    "$(win "$windows/bench/zorth_blank_window.exe")" "Blank Window" \
+    "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports" \
+    "$(win "$windows/bench/zorth_launcher_steps.exe")" "Velt v1.2.2 Launcher") \
+    >"$startup_out" 2>>"$log"
+  cat "$startup_out" >>"$log"
+  stage "  click to game, block $block of $startup_blocks"
+  click_out=$work/click.$block.txt
+  timeout 900 wine "$windows/bench/zorth_click_to_game.exe" "$click_runs" "$(win "$exe")" \
+    "$(win "$windows/bench/zorth_launch_floor.exe")" "$(win "$ctree")" dm.cfg \
+    >"$click_out" 2>>"$log" || echo "click_to_game failed" >>"$log"
+  cat "$click_out" >>"$log"
+  l=$(med "$startup_out" zorthdm_launcher) s=$(med "$startup_out" zorth_same_controls)
+  b=$(med "$startup_out" zorth_blank_window.exe) c=$(med "$click_out" click_to_game)
+  # The floor is the faster of its two ways to start the game.
+  f=$(awk -v a="$(med "$click_out" floor)" -v b="$(med "$click_out" plain_floor)" \
+    'BEGIN { if (a == "" || (b != "" && b + 0 < a + 0)) print b; else print a }')
+  # The floor with the launcher's whole form: what a window of 20 controls
+  # ending while the game starts costs on its own.
+  g=$(med "$click_out" form_floor)
+  block_rows+=("| $block | $(cut -d' ' -f1-3 /proc/loadavg) | $l | $s | $b | $(ratio "$l" "$s") | $(ratio "$l" "$b") | $(ratio "$s" "$b") | $c | $f | $(ratio "$c" "$f") | $g | $(ratio "$c" "$g") |")
+  startup_ratios+=("$(ratio "$l" "$s")") click_ratios+=("$(ratio "$c" "$f")")
+done
+zorth_gui_stop
+xvfb_started=0
+# The tables show the last block; the spread table every block.
+# name median min max p25 p75 -> a row's middle cells
+cells() {
+  local ms min max p25 p75
+  read -r ms min max p25 p75 <<<"$(field "$startup_out" "$1")"
+  echo "$ms ms | $p25 to $p75 ms | $min ms | $max ms"
+}
+launcher_ms=$(med "$startup_out" zorthdm_launcher)
+same_ms=$(med "$startup_out" zorth_same_controls)
+blank_ms=$(med "$startup_out" zorth_blank_window.exe)
+imports_ms=$(med "$startup_out" zorth_blank_window_imports)
+startup_ratio=$(ratio "$launcher_ms" "$blank_ms")
+same_ratio=$(ratio "$launcher_ms" "$same_ms")
+emit "From CreateProcessW until WaitForInputIdle has returned and the window with the caption is visible, measured"
+emit "inside Wine by a probe that starts the programs in turn ($startup_runs runs each after one unmeasured start)."
+emit "\"same controls\" is the launcher's form as its start-up leaves it (same window, menu bar, manifest, the 20"
+emit "controls with the same classes, styles, texts and fonts at the same places) and nothing else: no pictures,"
+emit "no tooltip, no presenter. The blank window with imports imports the DLL the launcher imports beyond it"
+emit "(comctl32) without using it. Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), Xvfb with openbox, own"
+emit "prefix (build/bench/wineprefix). Last of $startup_blocks blocks; every block below."
+emit ""
+emit "| program | median | quartiles | min | max | x same controls | x blank |"
+emit "|---|---:|---:|---:|---:|---:|---:|"
+emit "| blank Win32 window | $(cells zorth_blank_window.exe) | $(ratio "$blank_ms" "$same_ms") | 1.00x |"
+emit "| blank Win32 window importing the launcher's DLLs | $(cells zorth_blank_window_imports) | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
+emit "| same controls | $(cells zorth_same_controls) | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
+emit "| zorthdm_launcher.exe | $(cells zorthdm_launcher) | $same_ratio | $startup_ratio |"
+if [ -s "$steps_file" ]; then
   emit ""
-  emit "| program | median | quartiles | min | max | x same controls | x blank |"
-  emit "|---|---:|---:|---:|---:|---:|---:|"
-  emit "| blank Win32 window | $(cells zorth_blank_window.exe) | $(ratio "$blank_ms" "$same_ms") | 1.00x |"
-  emit "| blank Win32 window importing the launcher's DLLs | $(cells zorth_blank_window_imports) | $(ratio "$imports_ms" "$same_ms") | $(ratio "$imports_ms" "$blank_ms") |"
-  emit "| same controls | $(cells zorth_same_controls) | 1.00x | $(ratio "$same_ms" "$blank_ms") |"
-  emit "| zorthdm_launcher.exe | $(cells zorthdm_launcher) | $same_ratio | $startup_ratio |"
-  if [ -s "$steps_file" ]; then
-    emit ""
-    emit "Where the launcher's start-up goes: the launcher built once more with a mark at the end of each step"
-    emit "(zorth_launcher_steps, started by the same probe in every block, $(wc -l <"$steps_file") starts), medians of each"
-    emit "step in ms; the first step is measured from the probe's CreateProcessW. The probe's total for it"
-    emit "includes, after the last step, the wait for WaitForInputIdle and the probe finding the window."
-    emit ""
-    emit "| step | median | min | max |"
-    emit "|---|---:|---:|---:|"
-    python3 - "$steps_file" >>"$table" <<'PY'
+  emit "Where the launcher's start-up goes: the launcher built once more with a mark at the end of each step"
+  emit "(zorth_launcher_steps, started by the same probe in every block, $(wc -l <"$steps_file") starts), medians of each"
+  emit "step in ms; the first step is measured from the probe's CreateProcessW. The probe's total for it"
+  emit "includes, after the last step, the wait for WaitForInputIdle and the probe finding the window."
+  emit ""
+  emit "| step | median | min | max |"
+  emit "|---|---:|---:|---:|"
+  python3 - "$steps_file" >>"$table" <<'PY'
 import statistics, sys
 order, values = [], {}
 for line in open(sys.argv[1]):
@@ -361,80 +342,66 @@ for name in order:
     v = values[name]
     print(f"| {name.replace('_', ' ')} | {statistics.median(v):.2f} | {min(v):.2f} | {max(v):.2f} |")
 PY
-    steps_ms=$(med "$startup_out" zorth_launcher_steps)
-    emit "| (probe's total for the step-timing build, last block) | ${steps_ms:--} | | |"
-  fi
-  emit ""
-  emit "## Click to game under Wine"
-  emit ""
-  emit "From posting BM_CLICK to the Launch button (the launcher at rest, a 16 KiB config selected) to the first"
-  emit "instruction of the game stand-in (its entry point, no C runtime, reads the clock), against the floor: a"
-  emit "window with only a Launch button, clicked the same way, whose click does the same file operations directly"
-  emit "with Win32 calls (three 64 KiB skin copies, the pak rename, the config read, written to its .new and to"
-  emit "current.cfg.tmp, both flushed and moved into place) and one CreateProcessW: suspended and resumed at once"
-  emit "as the launcher does, and plain; and once more suspended, with the launcher's whole form (the same controls,"
-  emit "menu bar and fonts) as its window instead of one button. The four take turns, in a new order each round"
-  emit "($click_runs runs each after one unmeasured round)."
-  emit "Last block:"
-  emit ""
-  emit "| path | median | min | max |"
-  emit "|---|---:|---:|---:|"
-  read -r click_ms click_min click_max <<<"$(field "$click_out" click_to_game)"
-  read -r floor_ms floor_min floor_max <<<"$(field "$click_out" floor)"
-  read -r plain_ms plain_min plain_max <<<"$(field "$click_out" plain_floor)"
-  read -r form_ms form_min form_max <<<"$(field "$click_out" form_floor)"
-  read -r pair_ratio pair_min pair_max <<<"$(field "$click_out" ratio)"
-  click_ratio=$(ratio "$click_ms" "$(awk -v a="$floor_ms" -v b="$plain_ms" 'BEGIN { print (b != "" && b + 0 < a + 0) ? b : a }')")
-  emit "| floor (same file operations, one CreateProcessW, suspended and resumed) | ${floor_ms:--} ms | ${floor_min:--} ms | ${floor_max:--} ms |"
-  emit "| floor with a plain CreateProcessW | ${plain_ms:--} ms | ${plain_min:--} ms | ${plain_max:--} ms |"
-  emit "| floor with the launcher's form, suspended and resumed | ${form_ms:--} ms | ${form_min:--} ms | ${form_max:--} ms |"
-  emit "| Launch click to the game's first instruction | ${click_ms:--} ms | ${click_min:--} ms | ${click_max:--} ms |"
-  emit ""
-  emit "Ratio of the medians (to the faster floor) ${click_ratio}; of each launcher run to the suspended floor's run"
-  emit "of its round: median ${pair_ratio:--}x, from ${pair_min:--}x to ${pair_max:--}x. Launcher x the floor with its form:"
-  emit "$(ratio "$click_ms" "$form_ms")."
-  emit ""
-  emit "## Start-up and click to game, every block"
-  emit ""
-  emit "Medians in ms; load average when the block ended."
-  emit ""
-  emit "| block | load | launcher | same controls | blank | launcher x same | launcher x blank | same x blank | click to game | floor | click x floor | floor with the form | click x form floor |"
-  emit "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-  for row in "${block_rows[@]}"; do emit "$row"; done
-else
-  emit "Not measured: the launcher .exe did not build (see build/bench/bench.log)."
+  steps_ms=$(med "$startup_out" zorth_launcher_steps)
+  emit "| (probe's total for the step-timing build, last block) | ${steps_ms:--} | | |"
 fi
+emit ""
+emit "## Click to game under Wine"
+emit ""
+emit "From posting BM_CLICK to the Launch button (the launcher at rest, a 16 KiB config selected) to the first"
+emit "instruction of the game stand-in (its entry point, no C runtime, reads the clock), against the floor: a"
+emit "window with only a Launch button, clicked the same way, whose click does the same file operations directly"
+emit "with Win32 calls (three 64 KiB skin copies, the pak rename, the config read, written to its .new and to"
+emit "current.cfg.tmp, both flushed and moved into place) and one CreateProcessW: suspended and resumed at once"
+emit "as the launcher does, and plain; and once more suspended, with the launcher's whole form (the same controls,"
+emit "menu bar and fonts) as its window instead of one button. The four take turns, in a new order each round"
+emit "($click_runs runs each after one unmeasured round)."
+emit "Last block:"
+emit ""
+emit "| path | median | min | max |"
+emit "|---|---:|---:|---:|"
+read -r click_ms click_min click_max <<<"$(field "$click_out" click_to_game)"
+read -r floor_ms floor_min floor_max <<<"$(field "$click_out" floor)"
+read -r plain_ms plain_min plain_max <<<"$(field "$click_out" plain_floor)"
+read -r form_ms form_min form_max <<<"$(field "$click_out" form_floor)"
+read -r pair_ratio pair_min pair_max <<<"$(field "$click_out" ratio)"
+click_ratio=$(ratio "$click_ms" "$(awk -v a="$floor_ms" -v b="$plain_ms" 'BEGIN { print (b != "" && b + 0 < a + 0) ? b : a }')")
+emit "| floor (same file operations, one CreateProcessW, suspended and resumed) | ${floor_ms:--} ms | ${floor_min:--} ms | ${floor_max:--} ms |"
+emit "| floor with a plain CreateProcessW | ${plain_ms:--} ms | ${plain_min:--} ms | ${plain_max:--} ms |"
+emit "| floor with the launcher's form, suspended and resumed | ${form_ms:--} ms | ${form_min:--} ms | ${form_max:--} ms |"
+emit "| Launch click to the game's first instruction | ${click_ms:--} ms | ${click_min:--} ms | ${click_max:--} ms |"
+emit ""
+emit "Ratio of the medians (to the faster floor) ${click_ratio}; of each launcher run to the suspended floor's run"
+emit "of its round: median ${pair_ratio:--}x, from ${pair_min:--}x to ${pair_max:--}x. Launcher x the floor with its form:"
+emit "$(ratio "$click_ms" "$form_ms")."
+emit ""
+emit "## Start-up and click to game, every block"
+emit ""
+emit "Medians in ms; load average when the block ended."
+emit ""
+emit "| block | load | launcher | same controls | blank | launcher x same | launcher x blank | same x blank | click to game | floor | click x floor | floor with the form | click x form floor |"
+emit "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+for row in "${block_rows[@]}"; do emit "$row"; done
 
 # ---------------------------------------------------------------------------
 stage "size and imports"
 emit ""
 emit "## Size and imports"
 emit ""
-size_ok="-" dlls_ok="-" size="" dlls=""
-# DLLs that every Windows since XP carries in its system folder.
-windows_dlls=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll gdi32.dll imm32.dll kernel32.dll msimg32.dll
-  msvcrt.dll ole32.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll
-  version.dll winmm.dll winspool.drv ws2_32.dll "
-if [ "$have_exe" = yes ]; then
-  size=$(stat -c %s "$exe")
-  dlls=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | tr '\n' ' ')
-  size_ok=$([ "$size" -lt 1048576 ] && echo yes || echo no)
-  dlls_ok=yes
-  for dll in $dlls; do
-    [[ " $(tr -s ' \n' '  ' <<<"$windows_dlls") " == *" $dll "* ]] || dlls_ok="no ($dll)"
-  done
-  emit "| file | size | imported DLLs |"
-  emit "|---|---:|---|"
-  i686-w64-mingw32-strip -o "$work/stripped.exe" "$exe"
-  stripped=$(stat -c %s "$work/stripped.exe")
-  kib() { awk -v b="$1" 'BEGIN { printf "%.0f KiB", b / 1024 }'; }
-  emit "| zorthdm_launcher.exe (MinSizeRel, static) | $size bytes ($(kib "$size")) | $dlls|"
-  emit "| the same, stripped | $stripped bytes ($(kib "$stripped")) | |"
+size=$(stat -c %s "$exe")
+size_ok=$([ "$size" -lt 1048576 ] && echo yes || echo no)
+dlls="$(zorth_imported_dlls "$exe" | paste -sd' ') "
+if foreign=$(zorth_non_system_dlls "$exe"); then dlls_ok=yes; else dlls_ok="no (${foreign//$'\n'/ })"; fi
+kib() { awk -v b="$1" 'BEGIN { printf "%.0f KiB", b / 1024 }'; }
+emit "| file | size | imported DLLs |"
+emit "|---|---:|---|"
+emit "| zorthdm_launcher.exe (MinSizeRel, static) | $size bytes ($(kib "$size")) | $dlls|"
+i686-w64-mingw32-strip -o "$work/stripped.exe" "$exe"
+stripped=$(stat -c %s "$work/stripped.exe")
+if [ "$stripped" -lt "$size" ]; then
   emit ""
-  emit "The difference, $(kib $((size - stripped))), is debug information that the static MinGW runtime libraries bring"
-  emit "along; linking with -s (or stripping) drops it."
-else
-  emit "Not measured: the launcher .exe did not build."
+  emit "It holds $(kib $((size - stripped))) of symbols: $windows was configured before release builds were"
+  emit "linked with -s; configure it again with cmake --fresh."
 fi
 
 # ---------------------------------------------------------------------------
