@@ -95,14 +95,25 @@ near_pixel() {
   if [ "$dpi" -eq 96 ]; then [ "$difference" -lt 1440 ]; else [ "$difference" -le 1440 ]; fi
 }
 
+# The window as it starts at DPI: its frame, every control, a screenshot, the
+# portraits.
 check_layout() {
-  local dpi=$1 window name frame left top width height frame_left frame_top line
+  local dpi=$1 window
   new_install
   start_launcher || return
   window=$(drive window)
+  check_frame "$dpi" "$window"
+  check_controls "$dpi" "$window"
+  check_screenshot "launcher-${dpi}dpi"
+  check_portraits "$dpi"
+}
+
+# DPI WINDOW: the caption, the DPI, the client area's size, the title bar's
+# buttons and border, and the place on the screen, from `driver window`.
+check_frame() {
+  local dpi=$1 window=$2 client width_px height_px offset dx dy
   expect_eq "the window's caption" "$launcher_caption" "$(sed -n 's/^caption //p' <<<"$window")"
   expect_eq "the DPI the launcher runs at" "$dpi" "$(sed -n 's/^dpi //p' <<<"$window")"
-  local client width_px height_px
   client=$(sed -n 's/^client //p' <<<"$window")
   read -r width_px height_px <<<"$client"
   if near_pixel 4695 "${width_px:-0}" "$dpi" && near_pixel 5610 "${height_px:-0}" "$dpi"; then
@@ -112,56 +123,72 @@ check_layout() {
   fi
   expect_eq "title bar: close and minimize, no maximize, fixed border" \
     "caption=1 sysmenu=1 minimizebox=1 maximizebox=0 sizable=0" "$(sed -n 's/^style //p' <<<"$window")"
-  local offset dx dy
   offset=$(sed -n 's/^centre-offset //p' <<<"$window")
   read -r dx dy <<<"$offset"
   if [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]; then pass "the window starts centred on the screen"; else
     fail "the window starts centred on the screen" "its centre is off by ($((dx / 2)), $((dy / 2))) pixels"; fi
+}
 
-  declare -A frame_left_of frame_top_of
+# DPI WINDOW: each control of the layout table at its place, with its state at
+# start.
+check_controls() {
+  local dpi=$1 window=$2 name frame left top width height line
+  local -A frame_left_of frame_top_of
   while read -r name frame left top width height; do
     [ -n "$name" ] || continue
     if [ "$frame" = - ]; then
       frame_left_of[$name]=$left frame_top_of[$name]=$top
-      frame_left=0 frame_top=0
     else
-      frame_left=${frame_left_of[$frame]} frame_top=${frame_top_of[$frame]}
+      left=$((left + frame_left_of[$frame])) top=$((top + frame_top_of[$frame]))
     fi
-    left=$((left + frame_left)) top=$((top + frame_top))
     line=$(control_line "${id[$name]}" "$window")
-    local visible x y w h check text
-    read -r visible x y w h check text <<<"$line"
     if [ -z "$line" ]; then
       fail "$name exists" "no control with id ${id[$name]}"
       continue
     fi
-    if near_pixel "$left" "$x" "$dpi" && near_pixel "$top" "$y" "$dpi" && near_pixel "$width" "$w" "$dpi" &&
-      near_pixel "$height" "$h" "$dpi"; then
-      pass "$name sits at $x,$y size ${w}x$h"
-    else
-      fail "$name sits at $left,$top size ${width}x$height twips" \
-        "expected about $(awk -v l="$left" -v t="$top" -v w="$width" -v h="$height" -v d="$dpi" \
-          'BEGIN { printf "%.1f,%.1f size %.1fx%.1f", l*d/1440, t*d/1440, w*d/1440, h*d/1440 }') pixels" \
-        "but got $x,$y size ${w}x$h"
-    fi
-    local want_visible=1
-    [[ $hidden_at_start == *" $name "* ]] && want_visible=0
-    expect_eq "$name is $([ $want_visible = 1 ] && echo shown || echo hidden) at start" "$want_visible" "$visible"
-    # The text is the rest of the line; an empty one leaves nothing after the check.
-    text=$(control_text "${id[$name]}" "$window")
-    expect_eq "$name reads \"${start_text[$name]}\"" "${start_text[$name]}" "$text"
-    if [ -n "${start_check[$name]:-}" ]; then
-      expect_eq "$name is $([ "${start_check[$name]}" = 1 ] && echo on || echo off) at start" "${start_check[$name]}" "$check"
-    fi
+    check_control_place "$dpi" "$name" "$line" "$left" "$top" "$width" "$height"
+    check_control_at_start "$name" "$window"
   done <<<"$layout_table"
+}
 
-  screenshot "launcher-${dpi}dpi"
-  if [ -s "$E2E_SHOTS/launcher-${dpi}dpi.png" ]; then
-    pass "screenshot saved as $(basename "$E2E_SHOTS")/launcher-${dpi}dpi.png"
+# DPI NAME LINE LEFT TOP WIDTH HEIGHT: the control of the `driver window` line
+# sits within a pixel of its place in twips on the window's client area.
+check_control_place() {
+  local dpi=$1 name=$2 line=$3 left=$4 top=$5 width=$6 height=$7 x y w h
+  read -r _ x y w h _ <<<"$line"
+  if near_pixel "$left" "$x" "$dpi" && near_pixel "$top" "$y" "$dpi" && near_pixel "$width" "$w" "$dpi" &&
+    near_pixel "$height" "$h" "$dpi"; then
+    pass "$name sits at $x,$y size ${w}x$h"
+  else
+    fail "$name sits at $left,$top size ${width}x$height twips" \
+      "expected about $(awk -v l="$left" -v t="$top" -v w="$width" -v h="$height" -v d="$dpi" \
+        'BEGIN { printf "%.1f,%.1f size %.1fx%.1f", l*d/1440, t*d/1440, w*d/1440, h*d/1440 }') pixels" \
+      "but got $x,$y size ${w}x$h"
+  fi
+}
+
+# NAME WINDOW: the control is shown or hidden, reads its text and is on or off
+# as the window starts.
+check_control_at_start() {
+  local name=$1 window=$2 want_visible=1
+  [[ $hidden_at_start == *" $name "* ]] && want_visible=0
+  expect_eq "$name is $([ $want_visible = 1 ] && echo shown || echo hidden) at start" "$want_visible" \
+    "$(control_visible "${id[$name]}" "$window")"
+  expect_eq "$name reads \"${start_text[$name]}\"" "${start_text[$name]}" "$(control_text "${id[$name]}" "$window")"
+  if [ -n "${start_check[$name]:-}" ]; then
+    expect_eq "$name is $([ "${start_check[$name]}" = 1 ] && echo on || echo off) at start" "${start_check[$name]}" \
+      "$(control_check "${id[$name]}" "$window")"
+  fi
+}
+
+# NAME: a screenshot of the launcher window saved under that name.
+check_screenshot() {
+  screenshot "$1"
+  if [ -s "$E2E_SHOTS/$1.png" ]; then
+    pass "screenshot saved as $(basename "$E2E_SHOTS")/$1.png"
   else
     fail "screenshot saved" "import wrote nothing"
   fi
-  check_portraits "$dpi"
 }
 
 # Each character's portrait as the window shows it, against the drawn area the
@@ -252,12 +279,6 @@ scenario_list_empty_or_missing_data() {
 }
 
 # ---- focus order ---------------------------------------------------------------
-
-name_of_id() {
-  local name
-  for name in "${!id[@]}"; do [ "${id[$name]}" = "$1" ] && { echo "$name"; return; }; done
-  echo "id-$1"
-}
 
 # Presses KEY once for each control in EXPECTED and names where the focus went.
 walk_focus() {

@@ -13,11 +13,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$(pwd)
 suite_started=$(date +%s)
 
-bash scripts/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target zorthdm_launcher zorthdm_standin e2e_driver page_viewer_standin \
-  browser_object_standin >/dev/null
-
 # Non-ASCII folder names and typed texts pass between bash and Wine as UTF-8.
 export LC_ALL=C.UTF-8
 # The stand-ins record and end without showing anything.
@@ -46,12 +41,30 @@ source e2e/lib.sh
 # shellcheck source=e2e/scenarios.sh
 source e2e/scenarios.sh
 
+# Every scenario_* function is on exactly one list, and every listed name has
+# its function: a scenario left off the lists would never run.
+listed=$(printf '%s\n' "${scenarios_96dpi[@]}" "${scenarios_144dpi[@]}" | sort)
+defined=$(declare -F | sed -n 's/^declare -f scenario_//p' | sort)
+if [ "$listed" != "$defined" ]; then
+  echo "FAILED the scenario lists of e2e/scenarios.sh do not match its scenario_* functions:"
+  diff <(echo "$listed") <(echo "$defined") | sed -n 's/^< /  listed without a function (or twice): /p; s/^> /  on no list: scenario_/p'
+  exit 1
+fi
+
 if [ $# -gt 0 ]; then
+  for name in "$@"; do
+    grep -qx -- "$name" <<<"$listed" || { echo "no scenario \"$name\" (see e2e/scenarios.sh)" >&2; exit 2; }
+  done
   wanted=" $* "
   keep() { local name kept=(); for name in "$@"; do [[ $wanted == *" $name "* ]] && kept+=("$name"); done; echo "${kept[*]}"; }
   read -r -a scenarios_96dpi <<<"$(keep "${scenarios_96dpi[@]}")"
   read -r -a scenarios_144dpi <<<"$(keep "${scenarios_144dpi[@]}")"
 fi
+
+bash scripts/setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target zorthdm_launcher zorthdm_standin e2e_driver page_viewer_standin \
+  browser_object_standin >/dev/null
 
 passed=0 failed=0
 finish() {
