@@ -222,6 +222,7 @@ stage "start-up under Wine"
 emit ""
 emit "## Start-up under Wine"
 emit ""
+caption='Velt v1.2.2 Launcher'
 # A prefix of its own, so no other test's window can share the caption.
 export ZORTH_WINEPREFIX=$native/wineprefix
 # shellcheck source=scripts/wine-env.sh
@@ -266,11 +267,11 @@ for block in $(seq 1 "$startup_blocks"); do
   stage "  start-up, block $block of $startup_blocks"
   startup_out=$work/startup.$block.txt
   (cd "$tree" && timeout 900 wine "$windows/bench/zorth_startup_probe.exe" "$startup_runs" \
-    "$(win "$exe")" "Velt v1.2.2 Launcher" \
+    "$(win "$exe")" "$caption" \
     "$(win "$windows/bench/zorth_same_controls.exe")" "Same Controls" \
     "$(win "$windows/bench/zorth_blank_window.exe")" "Blank Window" \
     "$(win "$windows/bench/zorth_blank_window_imports.exe")" "Blank Window With Imports" \
-    "$(win "$windows/bench/zorth_launcher_steps.exe")" "Velt v1.2.2 Launcher") \
+    "$(win "$windows/bench/zorth_launcher_steps.exe")" "$caption") \
     >"$startup_out" 2>>"$log"
   cat "$startup_out" >>"$log"
   stage "  click to game, block $block of $startup_blocks"
@@ -431,14 +432,14 @@ emit "| rewrite at most 1.5x cp | $(list_of edit_vs_cp) | $(yes_no all_within 1.
 emit "| rewrite faster than sed + mv | $(list_of edit_vs_sed) | $(yes_no all_within 0.9999 "${sed_ratios[@]}") |"
 emit "| peak memory flat, a few MiB | 1 MiB: $small MiB, $large_label: $large MiB, one 64 MiB line: ${edit_peak["64 MiB, one line"]} MiB (the same line with S2 and no S0, held whole: ${held_peak:--} MiB) | $flat |"
 emit "| listing not slower than find | $(ratio "$list_s" "$find_s") | $(yes_no within "$(ratio "$list_s" "$find_s")" 1.0) |"
-emit "| start-up within 1.2x of a blank window | ${startup_ratio:--} | $([ -n "$startup_ratio" ] && yes_no within "$startup_ratio" 1.2 || echo -) |"
-emit "| start-up within 1.15x of the same controls | ${startup_ratios[*]:--} (each block) | $([ -n "$same_ratio" ] && yes_no all_within 1.15 "${startup_ratios[@]}" || echo -) |"
-emit "| click to game within 1.2x of its floor | ${click_ratios[*]:--} (each block) | $([ -n "$click_ratio" ] && yes_no all_within 1.2 "${click_ratios[@]}" || echo -) |"
-emit "| .exe under 1 MiB | ${size:--} bytes | $size_ok |"
-emit "| imports only DLLs that ship with Windows | ${dlls:--}| $dlls_ok |"
+emit "| start-up within 1.2x of a blank window | $startup_ratio | $(yes_no within "$startup_ratio" 1.2) |"
+emit "| start-up within 1.15x of the same controls | ${startup_ratios[*]} (each block) | $(yes_no all_within 1.15 "${startup_ratios[@]}") |"
+emit "| click to game within 1.2x of its floor | ${click_ratios[*]} (each block) | $(yes_no all_within 1.2 "${click_ratios[@]}") |"
+emit "| .exe under 1 MiB | $size bytes | $size_ok |"
+emit "| imports only DLLs that ship with Windows | $dlls| $dlls_ok |"
 emit ""
-emit "The machine is shared: other builds ran at the same time on its $cores cores, so single figures wander by"
-emit "10-30 %; compare ratios taken in one run rather than times from different runs."
+emit "Single times wander with the machine's load; compare ratios taken in one run rather than times from"
+emit "different runs."
 
 cp "$table" "$native/results.md"
 cat "$table"
