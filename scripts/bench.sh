@@ -24,8 +24,6 @@ case "${1:-}" in
 esac
 
 bash scripts/setup.sh
-# shellcheck source=scripts/system-dlls.sh
-source scripts/system-dlls.sh
 
 native=$root/build/bench
 windows=$root/build/bench-windows
@@ -391,8 +389,8 @@ emit "## Size and imports"
 emit ""
 size=$(stat -c %s "$exe")
 size_ok=$([ "$size" -lt 1048576 ] && echo yes || echo no)
-dlls="$(zorth_imported_dlls "$exe" | paste -sd' ') "
-if foreign=$(zorth_non_system_dlls "$exe"); then dlls_ok=yes; else dlls_ok="no (${foreign//$'\n'/ })"; fi
+dlls="$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | paste -sd' ') "
+dlls_ok=$(bash scripts/check-windows-imports.sh "$exe" 2>>"$log" >>"$log" && echo yes || echo "no (see build/bench/bench.log)")
 kib() { awk -v b="$1" 'BEGIN { printf "%.0f KiB", b / 1024 }'; }
 emit "| file | size | imported DLLs |"
 emit "|---|---:|---|"
@@ -436,7 +434,7 @@ emit "| start-up within 1.2x of a blank window | $startup_ratio | $(yes_no withi
 emit "| start-up within 1.15x of the same controls | ${startup_ratios[*]} (each block) | $(yes_no all_within 1.15 "${startup_ratios[@]}") |"
 emit "| click to game within 1.2x of its floor | ${click_ratios[*]} (each block) | $(yes_no all_within 1.2 "${click_ratios[@]}") |"
 emit "| .exe under 1 MiB | $size bytes | $size_ok |"
-emit "| imports only DLLs that ship with Windows | $dlls| $dlls_ok |"
+emit "| imports only what Windows 7 has (platform/win32/imports.txt) | $dlls| $dlls_ok |"
 emit ""
 emit "Single times wander with the machine's load; compare ratios taken in one run rather than times from"
 emit "different runs."

@@ -3,8 +3,8 @@
 # starts in a fresh install folder and shows its window, clears generic skins
 # left from an earlier launch, starts with the focus on the first character,
 # moves it with Tab, Shift+Tab and the arrows, and on closing clears the
-# generic skins again and ends. Also checks that the .exe needs no DLL beyond
-# Windows' own. Uses the end-to-end suite's helpers and driver (e2e/lib.sh).
+# generic skins again and ends. Uses the end-to-end suite's helpers and driver
+# (e2e/lib.sh).
 # Prints one line per check and "N passed, M failed"; exits non-zero when a
 # check failed.
 set -euo pipefail
@@ -20,8 +20,6 @@ export ZORTH_WINEPREFIX=${ZORTH_WINEPREFIX:-$root/build/wineprefix-smoke}
 source scripts/wine-env.sh
 # shellcheck source=scripts/wine-gui.sh
 source scripts/wine-gui.sh
-# shellcheck source=scripts/system-dlls.sh
-source scripts/system-dlls.sh
 
 work=$(mktemp -d "$root/build/smoke.XXXXXX")
 export E2E_ROOT=$root E2E_BUILD=$root/build/windows E2E_WORK=$work E2E_SHOTS=$root/build/smoke/screenshots
@@ -39,13 +37,6 @@ finish() {
 trap finish EXIT
 
 summary() { echo "$checks_passed passed, $checks_failed failed${1:+ ($1)}"; }
-
-exe=$E2E_BUILD/app/zorthdm_launcher.exe
-if foreign=$(zorth_non_system_dlls "$exe"); then
-  pass "zorthdm_launcher.exe imports system DLLs only: $(zorth_imported_dlls "$exe" | paste -sd' ')"
-else
-  fail "zorthdm_launcher.exe imports system DLLs only" "beyond them: ${foreign:-(its import table could not be read)}"
-fi
 
 zorth_gui_start_display
 zorth_gui_prefix 96
