@@ -105,6 +105,16 @@ expect_no_generic_skins() {
   if [ ${#left[@]} -eq 0 ]; then pass "$1"; else fail "$1" "still there: ${left[*]}"; fi
 }
 
+# The temporary files a launch left in the data folder: a config's ".new" or
+# current.cfg's ".tmp", with or without the random tail ("~" and eight hex
+# digits) that the launcher adds.
+expect_no_temporaries() {
+  local left
+  left=$(find "$install/data" -maxdepth 1 \( -name '*.new' -o -name '*.new~*' -o -name '*.tmp' -o -name '*.tmp~*' \) \
+    -printf '%f ')
+  expect_eq "$1" "" "$left"
+}
+
 # The three generic skins equal the files of the character row.
 expect_skins_of() {
   local row=$1 skin stem extension source problems=()

@@ -412,14 +412,12 @@ expect_launch_ended() {
 }
 
 # The config after a client launch: its character line rewritten, published
-# as current.cfg, no .new left.
+# as current.cfg, no temporary file left.
 expect_config_rewritten() {
   local config=$1 expected=$2
   expect_same_file "$config has the character line of the chosen character" "$expected" "$install/data/$config"
   expect_same_file "current.cfg equals $config" "$install/data/$config" "$install/data/current.cfg"
-  local left
-  left=$(find "$install/data" -maxdepth 1 -name '*.new' -printf '%f ')
-  expect_eq "no .new file is left" "" "$left"
+  expect_no_temporaries "no temporary file is left"
 }
 
 # What the game found in the data folder the moment it started (its stand-in
@@ -807,12 +805,14 @@ scenario_read_only_skins() {
   expect_eq "the character skins are still read-only" "" "${marked[*]}"
 }
 
-# "nul.cfg" names the NUL device on Windows. Read as the device it is empty,
-# and an empty current.cfg would be published; it is an unreadable config.
+# "nul.cfg" names the NUL device to Win32's path rules, which read it as
+# empty. The launcher reaches files by their \\?\ paths, where no such rule
+# applies: the listed nul.cfg is the file on the disk, rewritten and published
+# like any config.
 scenario_config_named_like_a_device() {
   new_install
   printf 'set character "0"\r\nbind n quit\r\n' >"$install/data/nul.cfg"
-  cp "$install/data/nul.cfg" "$scenario_dir/original.cfg"
+  prepare_config nul.cfg 0 1
   printf 'set character "9"\r\n// left by an earlier launch\r\n' >"$install/data/current.cfg"
   start_launcher || return
   drive click "${id[optSelka]}"
@@ -820,10 +820,8 @@ scenario_config_named_like_a_device() {
   drive click "${id[cmdLaunch]}"
   expect_launch_ended
   expect_client_record '+set console 1'
-  expect_same_file "nul.cfg is untouched" "$scenario_dir/original.cfg" "$install/data/nul.cfg"
-  expect_absent "no current.cfg: an unreadable config publishes none, empty or old" "$install/data/current.cfg"
-  expect_absent "the game did not start with a current.cfg" "$install/launched_data/current.cfg"
-  expect_eq "no temporary file is left" "" "$(find "$install/data" -maxdepth 1 -name '*.new' -o -maxdepth 1 -name '*.tmp' | tr '\n' ' ')"
+  expect_data_at_game_start 1 "$scenario_dir/expected.cfg" unused_pak5.pak
+  expect_config_rewritten nul.cfg "$scenario_dir/expected.cfg"
   expect_skins_of 1
 }
 
@@ -837,7 +835,7 @@ scenario_install_folder_over_260() {
   local base
   base=$(timeout 60 wine winepath -w "$scenario_dir" 2>/dev/null | tr -d '\r')
   new_install "Velt $(head -c $((242 - ${#base} - 6)) /dev/zero | tr '\0' d)"
-  local longest="$root\\data\\current.cfg.tmp"
+  local longest="$root\\data\\current.cfg.tmp~00000000"
   expect_eq "the config's temporary names pass 260 characters (root ${#root})" 1 \
     "$((${#longest} > 260 && ${#root} < 250))"
   prepare_config dm.cfg 0 1
