@@ -37,6 +37,7 @@ scenarios_96dpi=(
   config_name_with_blanks_and_ampersand
   read_only_skins
   config_named_like_a_device
+  links_at_the_launchers_names
   install_folder_over_260
   config_name_running_commands
   config_name_with_a_blank
@@ -823,6 +824,44 @@ scenario_config_named_like_a_device() {
   expect_data_at_game_start 1 "$scenario_dir/expected.cfg" unused_pak5.pak
   expect_config_rewritten nul.cfg "$scenario_dir/expected.cfg"
   expect_skins_of 1
+}
+
+# Unix links at the names the launcher writes and removes (a generic skin,
+# current.cfg) and at names another program may have made (the old fixed
+# temporary names), each pointing at a file outside the install. Under Wine a
+# delete or a mark change of such a link reaches the file it points to, and
+# nothing tells it from a plain file; the launch must replace the links
+# themselves, leave the others alone, and still apply the chosen character.
+scenario_links_at_the_launchers_names() {
+  new_install
+  prepare_config dm.cfg 0 1
+  local outside="$scenario_dir/outside" name
+  mkdir -p "$outside"
+  for name in dm.cfg.new current.cfg.tmp current.cfg skin; do
+    printf 'the player'"'"'s own %s\r\n' "$name" >"$outside/$name"
+  done
+  chmod 444 "$outside/skin" # a mark the launcher clears on its own skins only
+  cp -a "$outside" "$scenario_dir/outside.before"
+  ln -s "$outside/dm.cfg.new" "$install/data/dm.cfg.new"
+  ln -s "$outside/current.cfg.tmp" "$install/data/current.cfg.tmp"
+  ln -s "$outside/current.cfg" "$install/data/current.cfg"
+  ln -s "$outside/skin" "$install/data/skins/w_sclaw.wal"
+  # Start-up clears the generic skins: the link goes, not its file.
+  start_launcher || return
+  drive click "${id[optSelka]}"
+  drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_client_record '+set console 1'
+  expect_same_file "dm.cfg has the chosen character's line" "$scenario_dir/expected.cfg" "$install/data/dm.cfg"
+  expect_same_file "current.cfg is the rewritten config" "$scenario_dir/expected.cfg" "$install/data/current.cfg"
+  expect_eq "current.cfg is a file of its own" "" "$(find "$install/data/current.cfg" -type l)"
+  expect_skins_of 1
+  expect_eq "the files the links pointed to keep their texts" "" \
+    "$(diff -r "$scenario_dir/outside.before" "$outside" 2>&1)"
+  expect_eq "and their marks" 444 "$(stat -c %a "$outside/skin")"
+  expect_eq "the links other programs made stay" "dm.cfg.new current.cfg.tmp" \
+    "$(for name in dm.cfg.new current.cfg.tmp; do [ -L "$install/data/$name" ] && printf '%s ' "$name"; done | sed 's/ $//')"
 }
 
 # An install folder whose files' paths pass 260 characters: the launch works
