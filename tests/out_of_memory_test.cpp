@@ -87,18 +87,23 @@ TEST(HeldLineLimit, BindsOnlyALineThatMustBeHeld) {
     EXPECT_TRUE(out.empty());
 }
 
-// A held line of exactly 16 MiB is still rewritten; one byte more is not.
+// A held line of exactly 16 MiB is still rewritten; one byte more is not,
+// whether the line comes in one block or goes on from an earlier one.
 TEST(HeldLineLimit, IsSixteenMebibytesOfTheHeldLine) {
     const struct {
         std::size_t held;  // from the S1 that starts the line
         bool rewritten;
     } cases[] = {{16777215, true}, {16777216, true}, {16777217, false}};
     for (const auto& c : cases) {
-        ConfigRewriter rewriter(2);
-        std::string out;
-        EXPECT_EQ(rewriter.Feed(S1 + std::string(c.held - S1.size(), 'x'), out), c.rewritten) << c.held;
-        EXPECT_EQ(rewriter.Feed("\r\n", out), c.rewritten) << c.held;
-        EXPECT_EQ(out.size(), c.rewritten ? c.held + 2 : 0) << c.held;
+        const std::string line = S1 + std::string(c.held - S1.size(), 'x');
+        for (const std::size_t firstBlock : {line.size(), std::size_t{1} << 20}) {
+            ConfigRewriter rewriter(2);
+            std::string out;
+            rewriter.Feed(std::string_view(line).substr(0, firstBlock), out);
+            EXPECT_EQ(rewriter.Feed(std::string_view(line).substr(firstBlock), out), c.rewritten) << c.held;
+            EXPECT_EQ(rewriter.Feed("\r\n", out), c.rewritten) << c.held;
+            EXPECT_EQ(out.size(), c.rewritten ? c.held + 2 : 0) << c.held << " first block " << firstBlock;
+        }
     }
 }
 
