@@ -304,6 +304,10 @@ struct WiringCase {
     std::string skinOwner;  // the character whose skins the generic names get
 };
 
+void PrintTo(const WiringCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LaunchWiringTest : public PresenterTest, public ::testing::WithParamInterface<WiringCase> {};
 
 // Each box reaches the launch on its own: the Public box only the server's

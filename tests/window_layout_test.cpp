@@ -148,6 +148,10 @@ struct RectCase {
     Rect at144;
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) {
+    *out << ControlOf(c.id).name;
+}
+
 class ControlRectTest : public ::testing::TestWithParam<RectCase> {};
 
 // Children are placed from their frame's outer corner, caption band included.
@@ -188,7 +192,8 @@ const RectCase FormRects[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Form, ControlRectTest, ::testing::ValuesIn(FormRects));
+INSTANTIATE_TEST_SUITE_P(Form, ControlRectTest, ::testing::ValuesIn(FormRects),
+                         [](const auto& info) { return std::string(ControlOf(info.param.id).name); });
 
 TEST(WindowLayout, TheWrittenRectanglesCoverEveryControl) {
     std::set<ControlId> written;
