@@ -45,7 +45,8 @@ std::vector<Event>* spied = nullptr;  // set while a test watches
 struct Failures {
     std::string flush;   // fails with EIO
     std::string rename;  // the target; fails with EIO
-    std::string write;   // takes `writeRoom` bytes in all, then fails with ENOSPC
+    std::string write;   // anywhere in the path (a copy is written at a fresh name beside its
+                         // target); takes `writeRoom` bytes in all, then fails with ENOSPC
     std::size_t writeRoom = 0;
 };
 Failures failing;
@@ -108,7 +109,7 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (!failing.write.empty() && EndsWith(DescriptorPath(fd), failing.write)) {
+    if (!failing.write.empty() && DescriptorPath(fd).find(failing.write) != std::string::npos) {
         if (failing.writeRoom == 0) {
             errno = ENOSPC;
             return -1;
@@ -319,7 +320,7 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
     const auto& c = GetParam();
     InstallTree tree;
     tree.Write("\\data\\dm.cfg", "old");
-    tree.Write("\\data\\dm.cfg.new", "new");
+    tree.Write("\\data\\dm.cfg.next", "new");
     tree.Write("\\data\\skins\\m_handh_arlen.tga", std::string(std::size_t{1} << 20, 's'));
     PosixPlatform platform;
 
@@ -329,6 +330,7 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
 
     EXPECT_EQ(succeeded, c.succeeds);
     for (const auto& [file, content] : c.files) EXPECT_EQ(tree.Read(file), content) << file;
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
 const std::string SkinCopy(1 << 20, 's');
@@ -336,27 +338,27 @@ const std::string SkinCopy(1 << 20, 's');
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingCall,
     testing::Values(FailureCase{"FlushFailsTheCommit",
-                                FailFlushOf("/data/current.cfg.tmp"),
+                                FailFlushOf("/data/written.cfg"),
                                 [](Platform& p, const std::string& data) {
-                                    return WriteAndCommit(p, data + "current.cfg.tmp");
+                                    return WriteAndCommit(p, data + "written.cfg");
                                 },
                                 false,
                                 {}},
                     FailureCase{"RenameFailsTheReplace",
                                 FailRenameTo("/data/dm.cfg"),
                                 [](Platform& p, const std::string& data) {
-                                    return p.Replace(data + "dm.cfg.new", data + "dm.cfg");
+                                    return p.Replace(data + "dm.cfg.next", data + "dm.cfg");
                                 },
                                 false,
-                                {{"\\data\\dm.cfg", "old"}, {"\\data\\dm.cfg.new", "new"}}},
+                                {{"\\data\\dm.cfg", "old"}, {"\\data\\dm.cfg.next", "new"}}},
                     // The rename has happened: a folder not flushed only weakens how long it lasts.
                     FailureCase{"FolderFlushLeavesTheReplaceDone",
                                 FailFlushOf("/data"),
                                 [](Platform& p, const std::string& data) {
-                                    return p.Replace(data + "dm.cfg.new", data + "dm.cfg");
+                                    return p.Replace(data + "dm.cfg.next", data + "dm.cfg");
                                 },
                                 true,
-                                {{"\\data\\dm.cfg", "new"}, {"\\data\\dm.cfg.new", std::nullopt}}},
+                                {{"\\data\\dm.cfg", "new"}, {"\\data\\dm.cfg.next", std::nullopt}}},
                     FailureCase{"FullDiskLeavesNoCutCopy",
                                 DiskFullAfter("/data/skins/m_handh.tga", 300000),
                                 [](Platform& p, const std::string& data) {
