@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +39,14 @@ struct Event {
 
 std::vector<Event>* spied = nullptr;  // set while a test watches
 
-// The calls a test makes fail, each chosen by the end of the path it reaches;
-// an empty text fails nothing.
+// The calls a test makes fail, each chosen by the path it reaches (the file or
+// folder behind the descriptor, or a rename's target); an empty text fails nothing.
 struct Failures {
-    std::string flush;   // fails with EIO
-    std::string rename;  // the target; fails with EIO
-    std::string write;   // anywhere in the path (a copy is written at a fresh name beside its
-                         // target); takes `writeRoom` bytes in all, then fails with ENOSPC
+    std::string flush;   // the path's end; fails with EIO
+    std::string rename;  // the target's end; fails with EIO
+    // Anywhere in the path, as a copy is written at a fresh name beside its
+    // target: takes `writeRoom` bytes in all, then fails with ENOSPC.
+    std::string write;
     std::size_t writeRoom = 0;
 };
 Failures failing;
@@ -103,7 +103,10 @@ extern "C" int rename(const char* from, const char* to) noexcept {
         return -1;
     }
     const int result = real(from, to);
-    if (spied && result == 0) spied->push_back({Event::Rename, std::filesystem::weakly_canonical(to).string()});
+    if (spied && result == 0) {
+        std::error_code error;
+        spied->push_back({Event::Rename, std::filesystem::weakly_canonical(to, error).string()});
+    }
     return result;
 }
 
@@ -293,10 +296,22 @@ Failures DiskFullAfter(std::string path, std::size_t bytes) {
     return failures;
 }
 
+// The steps a row fails, each in the data folder `data` (backslash included).
+bool WriteAndCommit(Platform& platform, const std::string& data) {
+    auto file = platform.CreateForWriting(data + "written.cfg");
+    return file && file->Write("new", 3) && file->Commit();
+}
+bool ReplaceConfig(Platform& platform, const std::string& data) {
+    return platform.Replace(data + "dm.cfg.next", data + "dm.cfg");
+}
+bool CopySkin(Platform& platform, const std::string& data) {
+    return platform.Copy(data + "skins\\m_handh_arlen.tga", data + "skins\\m_handh.tga");
+}
+
 struct FailureCase {
     const char* name;
     Failures failures;
-    std::function<bool(Platform&, const std::string& data)> step;  // `data` is the data folder, backslash included
+    bool (*step)(Platform&, const std::string& data);
     bool succeeds;
     std::vector<std::pair<const char*, std::optional<std::string>>> files;  // afterwards
 };
@@ -305,15 +320,13 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-bool WriteAndCommit(Platform& platform, const std::string& path) {
-    auto file = platform.CreateForWriting(path);
-    return file && file->Write("new", 3) && file->Commit();
-}
-
 class FailingCall : public testing::TestWithParam<FailureCase> {
 protected:
     ~FailingCall() override { failing = {}; }
 };
+
+// Four blocks of the copy's buffer.
+const std::string Skin(std::size_t{1} << 20, 's');
 
 // Each step's failure reaches its caller, and leaves no half-done file behind.
 TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
@@ -321,7 +334,7 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
     InstallTree tree;
     tree.Write("\\data\\dm.cfg", "old");
     tree.Write("\\data\\dm.cfg.next", "new");
-    tree.Write("\\data\\skins\\m_handh_arlen.tga", std::string(std::size_t{1} << 20, 's'));
+    tree.Write("\\data\\skins\\m_handh_arlen.tga", Skin);
     PosixPlatform platform;
 
     failing = c.failures;
@@ -333,47 +346,22 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
     EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
-const std::string SkinCopy(1 << 20, 's');
-
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingCall,
-    testing::Values(FailureCase{"FlushFailsTheCommit",
-                                FailFlushOf("/data/written.cfg"),
-                                [](Platform& p, const std::string& data) {
-                                    return WriteAndCommit(p, data + "written.cfg");
-                                },
-                                false,
-                                {}},
-                    FailureCase{"RenameFailsTheReplace",
-                                FailRenameTo("/data/dm.cfg"),
-                                [](Platform& p, const std::string& data) {
-                                    return p.Replace(data + "dm.cfg.next", data + "dm.cfg");
-                                },
-                                false,
-                                {{"\\data\\dm.cfg", "old"}, {"\\data\\dm.cfg.next", "new"}}},
-                    // The rename has happened: a folder not flushed only weakens how long it lasts.
-                    FailureCase{"FolderFlushLeavesTheReplaceDone",
-                                FailFlushOf("/data"),
-                                [](Platform& p, const std::string& data) {
-                                    return p.Replace(data + "dm.cfg.next", data + "dm.cfg");
-                                },
-                                true,
-                                {{"\\data\\dm.cfg", "new"}, {"\\data\\dm.cfg.next", std::nullopt}}},
-                    FailureCase{"FullDiskLeavesNoCutCopy",
-                                DiskFullAfter("/data/skins/m_handh.tga", 300000),
-                                [](Platform& p, const std::string& data) {
-                                    return p.Copy(data + "skins\\m_handh_arlen.tga", data + "skins\\m_handh.tga");
-                                },
-                                false,
-                                {{"\\data\\skins\\m_handh.tga", std::nullopt}}},
-                    FailureCase{"CopyWithRoomEnough",
-                                DiskFullAfter("/data/skins/m_handh.tga", std::size_t{1} << 20),
-                                [](Platform& p, const std::string& data) {
-                                    return p.Copy(data + "skins\\m_handh_arlen.tga", data + "skins\\m_handh.tga");
-                                },
-                                true,
-                                {{"\\data\\skins\\m_handh.tga", SkinCopy}}}),
+    testing::Values(
+        FailureCase{"FlushFailsTheCommit", FailFlushOf("/data/written.cfg"), WriteAndCommit, false, {}},
+        FailureCase{"RenameFailsTheReplace", FailRenameTo("/data/dm.cfg"), ReplaceConfig, false,
+                    {{"\\data\\dm.cfg", "old"}, {"\\data\\dm.cfg.next", "new"}}},
+        // The rename has happened: a folder not flushed only weakens how long it lasts.
+        FailureCase{"FolderFlushLeavesTheReplaceDone", FailFlushOf("/data"), ReplaceConfig, true,
+                    {{"\\data\\dm.cfg", "new"}, {"\\data\\dm.cfg.next", std::nullopt}}},
+        FailureCase{"FullDiskLeavesNoCutCopy", DiskFullAfter("/data/skins/m_handh.tga", 300000), CopySkin, false,
+                    {{"\\data\\skins\\m_handh.tga", std::nullopt}}},
+        FailureCase{"CopyWithRoomEnough", DiskFullAfter("/data/skins/m_handh.tga", std::size_t{1} << 20), CopySkin,
+                    true, {{"\\data\\skins\\m_handh.tga", Skin}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace zorth
