@@ -96,12 +96,39 @@ struct LimitCase {
     bool fits;
 };
 
+// `count` copies of one character.
+std::string Repeated(std::string_view character, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += character;
+    return text;
+}
+
+// One character of each UTF-8 length: one, two and three bytes are one UTF-16
+// unit, four bytes (beyond the BMP) a surrogate pair.
+const std::string_view OneByte = "a", TwoBytes = "\xC3\xA4", ThreeBytes = "\xE2\x82\xAC",
+                       FourBytes = "\xF0\x9F\x98\x80";
+
+TEST(Utf16Length, CountsUnitsForEveryUtf8Length) {
+    const struct {
+        std::string text;
+        std::size_t units;
+    } cases[] = {
+        {"", 0},
+        {std::string(OneByte), 1},
+        {std::string(TwoBytes), 1},
+        {std::string(ThreeBytes), 1},
+        {std::string(FourBytes), 2},
+        {Repeated(ThreeBytes, 3) + Repeated(FourBytes, 2) + Repeated(TwoBytes, 2) + "ab", 11},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
+}
+
 // Measured on the whole line, in UTF-16 units: cmd.exe refuses more than
 // 8,191, CreateProcess takes no more than 32,766 (and its null).
 TEST(CommandLineLimits, ALineTooLongForItsReceiverIsRefused) {
     const std::string script = "C:\\X\\s.bat";
-    const std::size_t scriptHead = std::string("cmd.exe /d /e:on /v:off /s /c \"").size() + script.size() + 1;
-    const std::size_t scriptRoom = ScriptCommandLineLimit - scriptHead;
+    // 8,191 less the 42 units of `cmd.exe /d /e:on /v:off /s /c "C:\X\s.bat` and the closing quote.
+    const std::size_t scriptRoom = 8149;
     const LimitCase scriptCases[] = {
         {"at the limit", std::string(scriptRoom, 'a'), true},
         {"one over", std::string(scriptRoom + 1, 'a'), false},
@@ -109,18 +136,30 @@ TEST(CommandLineLimits, ALineTooLongForItsReceiverIsRefused) {
         {"percent signs count as built", std::string(scriptRoom / 8, '%'), true},
         {"percent signs one over", std::string(scriptRoom / 8 + 1, '%'), false},
         {"carets count", std::string(scriptRoom / 2 + 1, '&'), false},
-        // Two UTF-8 bytes, one UTF-16 unit each; four bytes, two units.
         {"letters outside ASCII count once", std::string(scriptRoom, 'a').replace(0, 1, "\xC3\xA4"), true},
         {"beyond the BMP counts twice", std::string(scriptRoom - 1, 'a') + "\xF0\x9F\x98\x80", false},
+        {"two-byte letters at the limit", Repeated(TwoBytes, 8149), true},
+        {"two-byte letters one over", Repeated(TwoBytes, 8150), false},
+        {"three-byte letters at the limit", Repeated(ThreeBytes, 8149), true},
+        {"three-byte letters one over", Repeated(ThreeBytes, 8150), false},
+        {"four-byte letters at the limit", Repeated(FourBytes, 4074) + "a", true},
+        {"four-byte letters one over", Repeated(FourBytes, 4075), false},
     };
     for (const auto& c : scriptCases) EXPECT_EQ(ScriptCommandLine(script, c.arguments).has_value(), c.fits) << c.name;
 
     const std::string program = "C:\\X\\zorthdm.exe";
-    const std::size_t programRoom = ProgramCommandLineLimit - program.size();
+    // 32,766 less the 16 units of the path.
+    const std::size_t programRoom = 32750;
     const LimitCase programCases[] = {
         {"at the limit", std::string(programRoom, 'a'), true},
         {"one over", std::string(programRoom + 1, 'a'), false},
-        {"far beyond cmd's limit is fine for a program", std::string(ScriptCommandLineLimit * 2, '%'), true},
+        {"far beyond cmd's limit is fine for a program", std::string(16382, '%'), true},
+        {"two-byte letters at the limit", Repeated(TwoBytes, 32750), true},
+        {"two-byte letters one over", Repeated(TwoBytes, 32751), false},
+        {"three-byte letters at the limit", Repeated(ThreeBytes, 32750), true},
+        {"three-byte letters one over", Repeated(ThreeBytes, 32751), false},
+        {"four-byte letters at the limit", Repeated(FourBytes, 16375), true},
+        {"four-byte letters one over", Repeated(FourBytes, 16375) + "a", false},
     };
     for (const auto& c : programCases)
         EXPECT_EQ(ProgramCommandLine(program, c.arguments).has_value(), c.fits) << c.name;

@@ -62,11 +62,11 @@ TEST_P(HeldLine, PastTheLimitTheConfigStaysAndIsPublishedAsItIs) {
     EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, HeldLine,
-    testing::Values(HeldLineCase{"WithinTheLimit", ConfigRewriter::HeldLineLimit - (1 << 20), true},
-                    HeldLineCase{"PastTheLimit", ConfigRewriter::HeldLineLimit + (1 << 20), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, HeldLine,
+                         // The limit is 16 MiB.
+                         testing::Values(HeldLineCase{"WithinTheLimit", std::size_t{15} << 20, true},
+                                         HeldLineCase{"PastTheLimit", std::size_t{17} << 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The limit binds only a line that must be held: one whose S0 has been seen
 // streams out whatever its length.
@@ -85,6 +85,26 @@ TEST(HeldLineLimit, BindsOnlyALineThatMustBeHeld) {
     EXPECT_EQ(fed, 9);  // 17 + 9 * 100 bytes held; one more block passes 1000
     EXPECT_FALSE(holding.Feed("\r\n", out));
     EXPECT_TRUE(out.empty());
+}
+
+// A held line of exactly 16 MiB is still rewritten; one byte more is not,
+// whether the line comes in one block or goes on from an earlier one.
+TEST(HeldLineLimit, IsSixteenMebibytesOfTheHeldLine) {
+    const struct {
+        std::size_t held;  // from the S1 that starts the line
+        bool rewritten;
+    } cases[] = {{16777215, true}, {16777216, true}, {16777217, false}};
+    for (const auto& c : cases) {
+        const std::string line = S1 + std::string(c.held - S1.size(), 'x');
+        for (const std::size_t firstBlock : {line.size(), std::size_t{1} << 20}) {
+            ConfigRewriter rewriter(2);
+            std::string out;
+            rewriter.Feed(std::string_view(line).substr(0, firstBlock), out);
+            EXPECT_EQ(rewriter.Feed(std::string_view(line).substr(firstBlock), out), c.rewritten) << c.held;
+            EXPECT_EQ(rewriter.Feed("\r\n", out), c.rewritten) << c.held;
+            EXPECT_EQ(out.size(), c.rewritten ? c.held + 2 : 0) << c.held << " first block " << firstBlock;
+        }
+    }
 }
 
 // Each operation of a client launch in turn runs out of memory.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "window/portrait_pictures.h"
@@ -91,6 +93,41 @@ TEST(PortraitPictures, ADrawingForItsOwnDpiIsShownPixelForPixel) {
     EXPECT_EQ(shown.width, 5);
     EXPECT_EQ(shown.height, 3);
     EXPECT_EQ(shown.bgra, Flat(5, 3, {8, 8, 8, 255}).bgra);
+}
+
+// A 10 x 3 portrait drawn at 125 % is 13 x 4; 119 DPI wants it 12 x 4, so only
+// its width is made smaller. New pixel i covers (12 - i)/13 of old pixel i
+// and (i + 1)/13 of old pixel i + 1; each value below is that mean, rounded.
+TEST(PortraitPictures, BetweenTwoDrawingsEachPixelIsTheMeanOfWhatItCovers) {
+    ASSERT_EQ(PortraitDrawingFor(119), 1u);
+    using Pixel = std::array<std::uint8_t, 4>;
+    const Pixel clear{0, 0, 0, 0}, opaque{255, 101, 51, 255}, half{3, 255, 100, 128};
+    const auto runs = [](std::initializer_list<std::pair<int, Pixel>> list) {
+        std::vector<std::uint8_t> pixels;
+        for (const auto& [count, pixel] : list)
+            for (int i = 0; i < count; ++i) pixels.insert(pixels.end(), pixel.begin(), pixel.end());
+        return pixels;
+    };
+    // Two rows of a clear run, an opaque one and a half-transparent one, then two clear rows.
+    const Picture drawing{13, 4, 10, 3,
+                          runs({{4, clear}, {5, opaque}, {4, half}, {4, clear}, {5, opaque}, {4, half}, {26, clear}})};
+
+    // half premultiplied: 3 * 128/255 = 1.51, 255 * 128/255 = 128, 100 * 128/255 = 50.2.
+    const Pixel halfShown{2, 128, 50, 128};
+    // 4/13 of opaque: 1020/13 = 78.46, 404/13 = 31.1, 204/13 = 15.7, 78.46.
+    const Pixel edge{78, 31, 16, 78};
+    // 4/13 of opaque and 9/13 of half: 1038/13 = 79.8, 1556/13 = 119.7, 654/13 = 50.3, 2172/13 = 167.1.
+    const Pixel blend{80, 120, 50, 167};
+    // clang-format off
+    const auto expected = runs({{3, clear}, {1, edge}, {4, opaque}, {1, blend}, {3, halfShown},
+                                {3, clear}, {1, edge}, {4, opaque}, {1, blend}, {3, halfShown},
+                                {24, clear}});
+    // clang-format on
+
+    const Picture shown = PortraitForDpi(drawing, 119);
+    EXPECT_EQ(shown.width, 12);
+    EXPECT_EQ(shown.height, 4);
+    EXPECT_EQ(shown.bgra, expected);
 }
 
 }  // namespace

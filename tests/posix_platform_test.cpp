@@ -2,6 +2,9 @@
 // Windows' wildcard rules and what a listing leaves out. The rules both
 // platforms share are in platform_contract_test.cpp.
 #ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,6 +49,23 @@ TEST(PosixPlatform, ListingLeavesOutHiddenFilesAndFolders) {
     std::ofstream(tree.Native("\\data") / "x\\..\\..\\victim.cfg") << "x";
     EXPECT_EQ(platform.ListFiles(tree.Root() + "\\data\\*.cfg"), std::vector<std::string>{"a.cfg"});
     EXPECT_TRUE(platform.ListFiles(tree.Root() + "\\missing\\*.cfg").empty());
+}
+
+// A link planted at a generic skin's name: making it ordinary must not make
+// the file it points to writable, wherever that is.
+TEST(PosixPlatform, MakeOrdinaryLeavesALinksTargetAsItIs) {
+    test::InstallTree tree;
+    PosixPlatform platform;
+    tree.Write("\\outside.txt", "not the launcher's");
+    ASSERT_EQ(chmod(tree.Native("\\outside.txt").c_str(), 0444), 0);
+    tree.MakeFolder("\\data\\skins");
+    ASSERT_EQ(symlink(tree.Native("\\outside.txt").c_str(), tree.Native("\\data\\skins\\m_handh.tga").c_str()), 0);
+
+    EXPECT_TRUE(platform.MakeOrdinary(tree.Root() + "\\data\\skins\\m_handh.tga"));
+
+    struct stat info;
+    ASSERT_EQ(stat(tree.Native("\\outside.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 }  // namespace

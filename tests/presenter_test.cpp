@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,66 @@ TEST_F(PresenterTest, ServerLaunchReadsPortPublicAndDemoMod) {
     EXPECT_FALSE(tree.Exists(InstallPaths::ModPakParked));
     EXPECT_EQ(tree.Read(InstallPaths::GenericHandSkin), tree.Read(CharacterRoster::Rows[1].skins[0]));
 }
+
+struct WiringCase {
+    std::string name;
+    bool dedicated;
+    bool publicOn;
+    bool demoMod;
+    ControlId option;
+    std::string arguments;
+    std::string skinOwner;  // the character whose skins the generic names get
+};
+
+void PrintTo(const WiringCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LaunchWiringTest : public PresenterTest, public ::testing::WithParamInterface<WiringCase> {};
+
+// Each box reaches the launch on its own: the Public box only the server's
+// text, the demo mod box only the pak, in every crossing of the two.
+TEST_P(LaunchWiringTest, EachBoxReachesOnlyWhatItStandsFor) {
+    const auto& c = GetParam();
+    tree.Write("\\data\\dm.cfg", "set character \"0\"\r\n");
+    // The pak starts where the launch must move it away from.
+    tree.Write(c.demoMod ? "\\data\\unused_pak5.pak" : "\\data\\pak5.pak", "pak");
+    presenter.Load();
+    Click(c.option);
+    // The Public box shows only for a server, and keeps its state once hidden.
+    Click(ControlId::chkDedicatedServer);
+    if (c.publicOn) view.UserClicks(ControlId::chkPublic);
+    if (!c.dedicated) Click(ControlId::chkDedicatedServer);
+    if (c.demoMod) view.UserClicks(ControlId::chkTavrixDMMod);
+    view.UserPicks(ControlId::cboConfig, "dm.cfg");
+
+    Click(ControlId::cmdLaunch);
+
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0],
+              (Start{c.dedicated ? StartKind::Script : StartKind::Program,
+                     tree.Root() + (c.dedicated ? "\\server_restart_manager.bat" : "\\zorthdm.exe"), c.arguments}));
+    EXPECT_EQ(tree.Read("\\data\\pak5.pak"), c.demoMod ? std::optional<std::string>("pak") : std::nullopt);
+    EXPECT_EQ(tree.Read("\\data\\unused_pak5.pak"), c.demoMod ? std::nullopt : std::optional<std::string>("pak"));
+    EXPECT_EQ(tree.Read("\\data\\skins\\m_handh.tga"), "\\data\\skins\\m_handh_" + c.skinOwner + ".tga");
+    EXPECT_EQ(tree.Read("\\data\\skins\\w_sclaw.wal"), "\\data\\skins\\w_sclaw_" + c.skinOwner + ".wal");
+    EXPECT_EQ(tree.Read("\\data\\skins\\w_glove.wal"), "\\data\\skins\\w_glove_" + c.skinOwner + ".wal");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Crossings, LaunchWiringTest,
+    ::testing::Values(
+        WiringCase{"client_public_on_mod_off", false, true, false, ControlId::optGorrim,
+                   " +set console 1", "gorrim"},
+        WiringCase{"client_public_off_mod_on", false, false, true, ControlId::optSelka,
+                   " +set console 1", "selka"},
+        WiringCase{"server_public_on_mod_off", true, true, false, ControlId::optSelka,
+                   " +set public 1 +exec dm.cfg +set port 27992 +set console 1", "selka"},
+        WiringCase{"server_public_off_mod_on", true, false, true, ControlId::optGorrim,
+                   " +set public 0 +exec dm.cfg +set port 27992 +set console 1", "gorrim"}),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // Nothing is cached between launches: the second one sees what changed since.
 TEST_F(PresenterTest, EachLaunchReadsTheWindowAfresh) {

@@ -1,9 +1,10 @@
 // What a kill test cannot show: that the rewrite's files reach the disk in
-// the right order. A spy on the real POSIX platform watches every fsync and
-// fdatasync the process makes (they are interposed below) and every call the
-// config rewrite makes: each Commit must flush its file, each Replace the
-// folder it renames in, and the rewrite must write out before it has read its
-// source to the end.
+// the right order. A spy on the real POSIX platform watches every fsync,
+// fdatasync and rename the process makes (they are interposed below) and every
+// call the config rewrite makes: each Commit must flush its file, each Replace
+// the folder it renamed in, after the rename, and the rewrite must write out
+// before it has read its source to the end. The spy can also fail a flush, a
+// rename or a write, as a failing disk or a full one would.
 #ifndef _WIN32
 
 #include <dlfcn.h>
@@ -12,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config_files.h"
@@ -25,20 +30,43 @@
 
 namespace {
 
-// What the process did, in order: a flush names the file or folder behind
-// its descriptor; the platform's calls name their path as the launcher wrote it.
+// What the process did, in order: a flush or a rename names the file or
+// folder it reached; the platform's calls name their path as the launcher wrote it.
 struct Event {
-    enum Kind { Flush, CommitStart, CommitEnd, ReplaceStart, ReplaceEnd, Read, Write } kind;
+    enum Kind { Flush, CommitStart, CommitEnd, ReplaceStart, ReplaceEnd, Read, Write, Rename } kind;
     std::string path;
 };
 
 std::vector<Event>* spied = nullptr;  // set while a test watches
 
-void RecordFlush(int fd) {
-    if (!spied) return;
+// The calls a test makes fail, each chosen by the path it reaches (the file or
+// folder behind the descriptor, or a rename's target); an empty text fails nothing.
+struct Failures {
+    std::string flush;   // the path's end; fails with EIO
+    std::string rename;  // the target's end; fails with EIO
+    // Anywhere in the path, as a copy is written at a fresh name beside its
+    // target: takes `writeRoom` bytes in all, then fails with ENOSPC.
+    std::string write;
+    std::size_t writeRoom = 0;
+};
+Failures failing;
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return !end.empty() && text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+std::string DescriptorPath(int fd) {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    spied->push_back({Event::Flush, error ? std::string("?") : path.string()});
+    return error ? std::string("?") : path.string();
+}
+
+// Records the flush; true when the test has it fail.
+bool FlushFails(int fd) {
+    if (!spied && failing.flush.empty()) return false;
+    const std::string path = DescriptorPath(fd);
+    if (spied) spied->push_back({Event::Flush, path});
+    return EndsWith(path, failing.flush);
 }
 
 template <typename Function>
@@ -51,15 +79,48 @@ Function Next(const char* name) {
 // The program's own definitions come before the C library's, for every call
 // the platform makes.
 extern "C" int fsync(int fd) {
-    RecordFlush(fd);
     static const auto real = Next<int (*)(int)>("fsync");
+    if (FlushFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return real(fd);
 }
 
 extern "C" int fdatasync(int fd) {
-    RecordFlush(fd);
     static const auto real = Next<int (*)(int)>("fdatasync");
+    if (FlushFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto real = Next<int (*)(const char*, const char*)>("rename");
+    if (EndsWith(to, failing.rename)) {
+        errno = EIO;
+        return -1;
+    }
+    const int result = real(from, to);
+    if (spied && result == 0) {
+        std::error_code error;
+        spied->push_back({Event::Rename, std::filesystem::weakly_canonical(to, error).string()});
+    }
+    return result;
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (!failing.write.empty() && DescriptorPath(fd).find(failing.write) != std::string::npos) {
+        if (failing.writeRoom == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        size = std::min(size, failing.writeRoom);
+        failing.writeRoom -= size;
+    }
+    return real(fd, data, size);
 }
 
 namespace zorth {
@@ -184,8 +245,13 @@ TEST_P(SyncSpy, EveryCommitFlushesItsFileAndEveryReplaceItsFolder) {
             EXPECT_TRUE(FlushedBetween(events, start, end, OnDisk(e.path))) << "commit of " << e.path;
         } else {
             ++replaces;
+            // Flushed after the rename, the folder holds the new name on the disk.
+            const auto renamed = std::find_if(events.begin() + start, events.begin() + end, [&](const Event& x) {
+                return x.kind == Event::Rename && x.path == OnDisk(e.path);
+            });
+            ASSERT_NE(renamed, events.begin() + end) << "replace of " << e.path;
             const std::string folder = std::filesystem::path(OnDisk(e.path)).parent_path().string();
-            EXPECT_TRUE(FlushedBetween(events, start, end, folder)) << "replace of " << e.path;
+            EXPECT_TRUE(FlushedBetween(events, renamed - events.begin(), end, folder)) << "replace of " << e.path;
         }
     }
     EXPECT_EQ(commits, c.commits);
@@ -212,6 +278,90 @@ INSTANTIATE_TEST_SUITE_P(Configs, SyncSpy,
                          testing::Values(SpyCase{"AConfigRewrittenAndPublished", "dm.cfg", 2},
                                          SpyCase{"CurrentCfgChosen", "current.cfg", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+Failures FailFlushOf(std::string path) {
+    Failures failures;
+    failures.flush = std::move(path);
+    return failures;
+}
+Failures FailRenameTo(std::string path) {
+    Failures failures;
+    failures.rename = std::move(path);
+    return failures;
+}
+Failures DiskFullAfter(std::string path, std::size_t bytes) {
+    Failures failures;
+    failures.write = std::move(path);
+    failures.writeRoom = bytes;
+    return failures;
+}
+
+// The steps a row fails, each in the data folder `data` (backslash included).
+bool WriteAndCommit(Platform& platform, const std::string& data) {
+    auto file = platform.CreateForWriting(data + "written.cfg");
+    return file && file->Write("new", 3) && file->Commit();
+}
+bool ReplaceConfig(Platform& platform, const std::string& data) {
+    return platform.Replace(data + "dm.cfg.next", data + "dm.cfg");
+}
+bool CopySkin(Platform& platform, const std::string& data) {
+    return platform.Copy(data + "skins\\m_handh_arlen.tga", data + "skins\\m_handh.tga");
+}
+
+struct FailureCase {
+    const char* name;
+    Failures failures;
+    bool (*step)(Platform&, const std::string& data);
+    bool succeeds;
+    std::vector<std::pair<const char*, std::optional<std::string>>> files;  // afterwards
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailingCall : public testing::TestWithParam<FailureCase> {
+protected:
+    ~FailingCall() override { failing = {}; }
+};
+
+// Four blocks of the copy's buffer.
+const std::string Skin(std::size_t{1} << 20, 's');
+
+// Each step's failure reaches its caller, and leaves no half-done file behind.
+TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
+    const auto& c = GetParam();
+    InstallTree tree;
+    tree.Write("\\data\\dm.cfg", "old");
+    tree.Write("\\data\\dm.cfg.next", "new");
+    tree.Write("\\data\\skins\\m_handh_arlen.tga", Skin);
+    PosixPlatform platform;
+
+    failing = c.failures;
+    const bool succeeded = c.step(platform, tree.Root() + "\\data\\");
+    failing = {};
+
+    EXPECT_EQ(succeeded, c.succeeds);
+    for (const auto& [file, content] : c.files) EXPECT_EQ(tree.Read(file), content) << file;
+    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingCall,
+    testing::Values(
+        FailureCase{"FlushFailsTheCommit", FailFlushOf("/data/written.cfg"), WriteAndCommit, false, {}},
+        FailureCase{"RenameFailsTheReplace", FailRenameTo("/data/dm.cfg"), ReplaceConfig, false,
+                    {{"\\data\\dm.cfg", "old"}, {"\\data\\dm.cfg.next", "new"}}},
+        // The rename has happened: a folder not flushed only weakens how long it lasts.
+        FailureCase{"FolderFlushLeavesTheReplaceDone", FailFlushOf("/data"), ReplaceConfig, true,
+                    {{"\\data\\dm.cfg", "new"}, {"\\data\\dm.cfg.next", std::nullopt}}},
+        FailureCase{"FullDiskLeavesNoCutCopy", DiskFullAfter("/data/skins/m_handh.tga", 300000), CopySkin, false,
+                    {{"\\data\\skins\\m_handh.tga", std::nullopt}}},
+        FailureCase{"CopyWithRoomEnough", DiskFullAfter("/data/skins/m_handh.tga", std::size_t{1} << 20), CopySkin,
+                    true, {{"\\data\\skins\\m_handh.tga", Skin}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace zorth

@@ -148,6 +148,10 @@ struct RectCase {
     Rect at144;
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) {
+    *out << ControlOf(c.id).name;
+}
+
 class ControlRectTest : public ::testing::TestWithParam<RectCase> {};
 
 // Children are placed from their frame's outer corner, caption band included.
@@ -159,16 +163,43 @@ TEST_P(ControlRectTest, ClientRectangle) {
     EXPECT_EQ(ToPixels(twips, 144), c.at144);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ControlRectTest,
-    ::testing::Values(
-        RectCase{ControlId::fraCharacter, {240, 120, 4215, 2535}, {16, 8, 281, 169}, {24, 12, 422, 254}},
-        RectCase{ControlId::optArlen, {480, 480, 1695, 435}, {32, 32, 113, 29}, {48, 48, 170, 44}},
-        RectCase{ControlId::imgSelka, {3000, 360, 840, 2220}, {200, 24, 56, 148}, {300, 36, 84, 222}},
-        RectCase{ControlId::cboConfig, {480, 3120, 3735, 315}, {32, 208, 249, 21}, {48, 312, 374, 32}},
-        RectCase{ControlId::txtPort, {3480, 3545, 735, 315}, {232, 236, 49, 21}, {348, 355, 74, 32}},
-        RectCase{ControlId::txtCommandLine, {480, 4440, 3735, 315}, {32, 296, 249, 21}, {48, 444, 374, 32}},
-        RectCase{ControlId::cmdExit, {3360, 5040, 1095, 375}, {224, 336, 73, 25}, {336, 504, 110, 38}}));
+// The form as written, every control, worked out by hand from its own frame's
+// corner: a control moved or resized by a single twip fails here, though at
+// 96 DPI it may not move a pixel.
+// clang-format off
+const RectCase FormRects[] = {
+    //                                       twips, from the client area    at 96 DPI             at 144 DPI
+    RectCase{ControlId::fraCharacter,       {240,  120,  4215, 2535}, {16,  8,   281, 169}, {24,  12,  422, 254}},
+    RectCase{ControlId::optArlen,           {480,  480,  1695, 435},  {32,  32,  113, 29},  {48,  48,  170, 44}},
+    RectCase{ControlId::optSelka,           {480,  840,  1695, 435},  {32,  56,  113, 29},  {48,  84,  170, 44}},
+    RectCase{ControlId::optGorrim,          {480,  1200, 1935, 435},  {32,  80,  129, 29},  {48,  120, 194, 44}},
+    RectCase{ControlId::lblSkillsHeading,   {480,  1920, 2055, 255},  {32,  128, 137, 17},  {48,  192, 206, 26}},
+    RectCase{ControlId::lblSkills,          {480,  2160, 2055, 375},  {32,  144, 137, 25},  {48,  216, 206, 38}},
+    RectCase{ControlId::imgArlen,           {2925, 360,  1035, 2220}, {195, 24,  69,  148}, {293, 36,  104, 222}},
+    RectCase{ControlId::imgSelka,           {3000, 360,  840,  2220}, {200, 24,  56,  148}, {300, 36,  84,  222}},
+    RectCase{ControlId::imgGorrim,          {2880, 360,  1110, 2220}, {192, 24,  74,  148}, {288, 36,  111, 222}},
+    RectCase{ControlId::fraConfig,          {240,  2760, 4215, 1215}, {16,  184, 281, 81},  {24,  276, 422, 122}},
+    RectCase{ControlId::cboConfig,          {480,  3120, 3735, 315},  {32,  208, 249, 21},  {48,  312, 374, 32}},
+    RectCase{ControlId::chkDedicatedServer, {480,  3580, 1095, 255},  {32,  239, 73,  17},  {48,  358, 110, 26}},
+    RectCase{ControlId::chkPublic,          {2160, 3580, 855,  255},  {144, 239, 57,  17},  {216, 358, 86,  26}},
+    RectCase{ControlId::lblPort,            {3110, 3600, 375,  255},  {207, 240, 25,  17},  {311, 360, 38,  26}},
+    RectCase{ControlId::txtPort,            {3480, 3545, 735,  315},  {232, 236, 49,  21},  {348, 355, 74,  32}},
+    RectCase{ControlId::fraCommandLine,     {240,  4080, 4215, 855},  {16,  272, 281, 57},  {24,  408, 422, 86}},
+    RectCase{ControlId::txtCommandLine,     {480,  4440, 3735, 315},  {32,  296, 249, 21},  {48,  444, 374, 32}},
+    RectCase{ControlId::chkTavrixDMMod,     {480,  5085, 1695, 255},  {32,  339, 113, 17},  {48,  509, 170, 26}},
+    RectCase{ControlId::cmdLaunch,          {2265, 5040, 1095, 375},  {151, 336, 73,  25},  {227, 504, 110, 38}},
+    RectCase{ControlId::cmdExit,            {3360, 5040, 1095, 375},  {224, 336, 73,  25},  {336, 504, 110, 38}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Form, ControlRectTest, ::testing::ValuesIn(FormRects),
+                         [](const auto& info) { return std::string(ControlOf(info.param.id).name); });
+
+TEST(WindowLayout, TheWrittenRectanglesCoverEveryControl) {
+    std::set<ControlId> written;
+    for (const auto& row : FormRects) EXPECT_TRUE(written.insert(row.id).second) << ControlOf(row.id).name;
+    for (const auto& control : Controls) EXPECT_EQ(written.count(control.id), 1u) << control.name;
+}
 
 // The portraits are shown at their natural size, which the table gives in twips.
 TEST(WindowLayout, PortraitsAreTheirPictureSizeAt96Dpi) {
