@@ -115,6 +115,69 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
     EXPECT_TRUE(sawRunWithoutFault) << "the walk never reached the end of the launch";
 }
 
+// When the copy made in the rewrite's own pass fails, current.cfg is published
+// afterwards from the config as it stands. A second fault anywhere after the
+// first (a read error above all, which must never pass for the end of the
+// file) still leaves current.cfg its old text or a whole copy, never a part.
+TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
+    const std::string oldText = OldConfig();
+    const std::string newText = RewriteConfigText(oldText, 2);
+    const std::string oldPublished = "published earlier\r\n";
+    auto files = test::MakeRealPlatform();
+    auto launch = [&](InstallTree& tree, FaultyPlatform& faulty) {
+        tree.MakeStandardLayout();
+        tree.Write("\\data\\current.cfg", oldPublished);
+        tree.Write("\\data\\dm.cfg", oldText);
+        LaunchSettings settings;
+        settings.installRoot = tree.Root();
+        settings.configName = "dm.cfg";
+        test::ChooseCharacter(settings, 2);
+        return Launch(faulty, settings);
+    };
+
+    // The copy's own operations, found on a launch without faults.
+    std::vector<int> copySteps;
+    {
+        InstallTree tree;
+        RecordingPlatform recorder(*files);
+        FaultyPlatform probe(recorder, 0);
+        launch(tree, probe);
+        for (std::size_t i = 0; i < probe.Calls().size(); ++i) {
+            const auto& [operation, path] = probe.Calls()[i];
+            const bool ofTheCopy = path.find("current.cfg.tmp~") != std::string::npos;
+            if (ofTheCopy &&
+                (operation == Operation::Write || operation == Operation::Commit || operation == Operation::Replace))
+                copySteps.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    ASSERT_FALSE(copySteps.empty());
+
+    int walked = 0;
+    for (int first : copySteps) {
+        for (int second = first + 1;; ++second) {
+            InstallTree tree;
+            RecordingPlatform recorder(*files);
+            FaultyPlatform faulty(recorder, first);
+            faulty.AlsoFailAt(second);
+            launch(tree, faulty);
+            if (faulty.Operations() < second) break;  // the launch ended before the second fault
+            ++walked;
+            const auto& failed = faulty.Calls()[static_cast<std::size_t>(second) - 1];
+            SCOPED_TRACE("copy step " + std::to_string(first) + ", then " + std::string(test::NameOf(failed.first)) +
+                         " " + failed.second);
+            const auto config = tree.Read("\\data\\dm.cfg");
+            EXPECT_TRUE(config == oldText || config == newText);
+            const auto published = tree.Read("\\data\\current.cfg");
+            EXPECT_TRUE(published == oldPublished || published == oldText || published == newText)
+                << (published ? std::to_string(published->size()) + " bytes" : "absent");
+            if (failed.first != Operation::Delete) {
+                EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+            }
+        }
+    }
+    EXPECT_GT(walked, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Launches, FaultWalk,
                          testing::Values(WalkCase{"client", false, "dm.cfg", true},
                                          WalkCase{"client, nothing published yet", false, "dm.cfg", false},

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/forwarding_platform.h"
 #include "tests/support/brief_hold.h"
@@ -85,6 +87,10 @@ public:
 
     // Makes the k-th operation from now the one to fail.
     void FailAfter(int k) { failAt_ = count_ + k; }
+    // Fails the k-th operation (counting from 1) as well: two faults in one launch.
+    void AlsoFailAt(int k) { alsoFailAt_ = k; }
+    // Every operation so far, in order, with its path.
+    const std::vector<std::pair<Operation, std::string>>& Calls() const { return calls_; }
     int Operations() const { return count_; }
     // The operation that was failed, or None.
     Operation FailedOperation() const { return failed_; }
@@ -93,7 +99,8 @@ public:
     // True when this operation is the one to fail. A held file is held
     // here, and the operation goes on.
     bool Fails(Operation operation, const std::string& path = {}) {
-        if (++count_ != failAt_) return false;
+        calls_.emplace_back(operation, path);
+        if (++count_ != failAt_ && count_ != alsoFailAt_) return false;
         if (fault_ == Fault::Held) {
             const bool holdable = operation == Operation::Delete || operation == Operation::Rename ||
                                   operation == Operation::Replace;
@@ -142,11 +149,13 @@ public:
 
 private:
     int failAt_;
+    int alsoFailAt_ = 0;
     Fault fault_;
     int count_ = 0;
     Operation failed_ = Operation::None;
     std::string failedPath_;
     std::unique_ptr<BriefHold> hold_;
+    std::vector<std::pair<Operation, std::string>> calls_;
 };
 
 namespace detail {
