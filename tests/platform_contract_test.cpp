@@ -1,272 +1,392 @@
-// What the launcher relies on from the real platform, as one table run in
-// both builds: natively on POSIX, and cross-built under Wine on Win32. Each
-// case holds on both systems; what only one system has is in its own test file.
+// What the launcher relies on from the platform, as one table run in several
+// worlds: the build's real platform (natively on POSIX, and cross-built under
+// Wine on Win32), and the Win32 file logic over the Windows model (in both
+// builds). Where Wine and the model's Wine profile run the same case, the
+// model cannot drift from what Wine does. A world that cannot set up a case
+// (no sharing modes on POSIX, no hard links in the model) skips it, saying
+// why. What only one system has is in its own test file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
-#include "tests/support/install_tree.h"
+#include "tests/support/file_world.h"
 #include "tests/support/real_platform.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/win32/scoped_win.h"
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zorth {
 namespace {
 
-using test::InstallTree;
+using test::FileWorld;
+using test::LinkKind;
+using test::Need;
 using test::ReadAll;
+using win::Attribute;
+using Names = std::vector<std::string>;
 
-// The system calls a test needs to set the scene, done the way another
-// program (an installer, a copied disc, an attacker) would.
-#ifdef _WIN32
-bool MakeHardLink(const InstallTree& tree, std::string_view link, std::string_view target) {
-    return CreateHardLinkW(tree.Native(link).c_str(), tree.Native(target).c_str(), nullptr);
-}
-bool MakeSymbolicLink(const InstallTree& tree, std::string_view link, std::string_view target) {
-    return CreateSymbolicLinkW(tree.Native(link).c_str(), tree.Native(target).c_str(),
-                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-}
 // As files copied from a disc, and more: read-only, hidden and system.
-bool MakeReadOnly(const InstallTree& tree, std::string_view file) {
-    return SetFileAttributesW(tree.Native(file).c_str(),
-                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-}
-bool IsOrdinary(const InstallTree& tree, std::string_view file) {
-    const DWORD attributes = GetFileAttributesW(tree.Native(file).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
-}
-// On Windows the name alone stands for the device; what sits on the disk
-// under it is a plain file another program put there.
-void PlantDeviceName(const InstallTree& tree, std::string_view name) {
-    const std::wstring verbatim = L"\\\\?\\" + tree.Native(name).wstring();
-    const ScopedHandle file(CreateFileW(verbatim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file) << name;
-    DWORD written = 0;
-    ::WriteFile(file.Get(), "on the disk", 11, &written, nullptr);
-}
-// Gone before the tree is removed, which would look at it as the device.
-void RemoveDeviceName(const InstallTree& tree, std::string_view name) {
-    DeleteFileW((L"\\\\?\\" + tree.Native(name).wstring()).c_str());
-}
-std::optional<std::string> ReadOnDisk(const InstallTree& tree, std::string_view name) {
-    const std::wstring verbatim = L"\\\\?\\" + tree.Native(name).wstring();
-    const ScopedHandle file(
-        CreateFileW(verbatim.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    char buffer[64];
-    DWORD got = 0;
-    ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr);
-    return std::string(buffer, got);
-}
-#else
-bool MakeHardLink(const InstallTree& tree, std::string_view link, std::string_view target) {
-    return ::link(tree.Native(target).c_str(), tree.Native(link).c_str()) == 0;
-}
-bool MakeSymbolicLink(const InstallTree& tree, std::string_view link, std::string_view target) {
-    return symlink(tree.Native(target).c_str(), tree.Native(link).c_str()) == 0;
-}
-bool MakeReadOnly(const InstallTree& tree, std::string_view file) {
-    return chmod(tree.Native(file).c_str(), 0444) == 0;
-}
-bool IsOrdinary(const InstallTree& tree, std::string_view file) {
-    struct stat info;
-    return stat(tree.Native(file).c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
-// On POSIX a name stands for a device when it is a link to one.
-void PlantDeviceName(const InstallTree& tree, std::string_view name) {
-    ASSERT_EQ(symlink("/dev/null", tree.Native(name).c_str()), 0) << name;
-}
-void RemoveDeviceName(const InstallTree& tree, std::string_view name) {
-    unlink(tree.Native(name).c_str());
-}
-std::optional<std::string> ReadOnDisk(const InstallTree& tree, std::string_view name) {
-    return tree.Read(name);
-}
-#endif
+constexpr std::uint32_t DiscMarks = Attribute::ReadOnly | Attribute::Hidden | Attribute::System;
 
 bool WriteFile(Platform& platform, const std::string& path, std::string_view text) {
     auto out = platform.CreateForWriting(path);
     return out && out->Write(text.data(), text.size()) && out->Commit();
 }
 
-class PlatformContract : public ::testing::Test {
-protected:
-    std::string Path(std::string_view relative) const { return tree.Root() + std::string(relative); }
+void RenameRefusesAnExistingTargetWhileReplaceTakesItsPlace(FileWorld& w) {
+    Platform& platform = w.Files();
+    w.Plant("\\dm.cfg.new", "new");
+    w.Plant("\\dm.cfg", "old text, longer");
+    EXPECT_FALSE(platform.Rename(w.Path("\\dm.cfg.new"), w.Path("\\dm.cfg")));
+    EXPECT_EQ(w.Read("\\dm.cfg.new"), "new");
+    EXPECT_EQ(w.Read("\\dm.cfg"), "old text, longer");
+    EXPECT_FALSE(platform.Rename(w.Path("\\missing"), w.Path("\\other")));
 
-    InstallTree tree;
-    std::unique_ptr<Platform> platform = test::MakeRealPlatform();
-};
+    EXPECT_TRUE(platform.Replace(w.Path("\\dm.cfg.new"), w.Path("\\dm.cfg")));
+    EXPECT_FALSE(w.Exists("\\dm.cfg.new"));
+    EXPECT_EQ(w.Read("\\dm.cfg"), "new");
 
-TEST_F(PlatformContract, RenameRefusesAnExistingTargetWhileReplaceTakesItsPlace) {
-    tree.Write("\\dm.cfg.new", "new");
-    tree.Write("\\dm.cfg", "old text, longer");
-    EXPECT_FALSE(platform->Rename(Path("\\dm.cfg.new"), Path("\\dm.cfg")));
-    EXPECT_EQ(tree.Read("\\dm.cfg.new"), "new");
-    EXPECT_EQ(tree.Read("\\dm.cfg"), "old text, longer");
-    EXPECT_FALSE(platform->Rename(Path("\\missing"), Path("\\other")));
-
-    EXPECT_TRUE(platform->Replace(Path("\\dm.cfg.new"), Path("\\dm.cfg")));
-    EXPECT_FALSE(tree.Exists("\\dm.cfg.new"));
-    EXPECT_EQ(tree.Read("\\dm.cfg"), "new");
-
-    EXPECT_TRUE(platform->Rename(Path("\\dm.cfg"), Path("\\current.cfg")));
-    EXPECT_EQ(tree.Read("\\current.cfg"), "new");
-    EXPECT_FALSE(tree.Exists("\\dm.cfg"));
+    EXPECT_TRUE(platform.Rename(w.Path("\\dm.cfg"), w.Path("\\current.cfg")));
+    EXPECT_EQ(w.Read("\\current.cfg"), "new");
+    EXPECT_FALSE(w.Exists("\\dm.cfg"));
 }
 
-TEST_F(PlatformContract, CopyReplacesTheDestinationAndFailsWithoutASource) {
-    tree.Write("\\src", "new");
-    tree.Write("\\dst", "older and longer");
-    EXPECT_TRUE(platform->Copy(Path("\\src"), Path("\\dst")));
-    EXPECT_EQ(tree.Read("\\dst"), "new");
-    EXPECT_FALSE(platform->Copy(Path("\\missing"), Path("\\dst")));
-    EXPECT_EQ(tree.Read("\\dst"), "new");
-    EXPECT_FALSE(platform->Delete(Path("\\missing")));
+void CopyReplacesTheDestinationAndFailsWithoutASource(FileWorld& w) {
+    Platform& platform = w.Files();
+    w.Plant("\\src", "new");
+    w.Plant("\\dst", "older and longer");
+    EXPECT_TRUE(platform.Copy(w.Path("\\src"), w.Path("\\dst")));
+    EXPECT_EQ(w.Read("\\dst"), "new");
+    EXPECT_FALSE(platform.Copy(w.Path("\\missing"), w.Path("\\dst")));
+    EXPECT_EQ(w.Read("\\dst"), "new");
+    EXPECT_FALSE(platform.Delete(w.Path("\\missing")));
+    EXPECT_EQ(w.Names(""), (Names{"dst", "src"}));
+}
+
+// A new file never takes the place of what is there, and leaves it whole.
+void CreateForWritingRefusesATakenName(FileWorld& w) {
+    w.Plant("\\data\\dm.cfg.new", "another run's");
+    EXPECT_FALSE(WriteFile(w.Files(), w.Path("\\data\\dm.cfg.new"), "new"));
+    EXPECT_EQ(w.Read("\\data\\dm.cfg.new"), "another run's");
+    EXPECT_TRUE(WriteFile(w.Files(), w.Path("\\data\\current.cfg.tmp"), "new"));
+    EXPECT_EQ(w.Read("\\data\\current.cfg.tmp"), "new");
+    EXPECT_EQ(w.Names("\\data"), (Names{"current.cfg.tmp", "dm.cfg.new"}));
 }
 
 // A link planted at a name the launcher writes (a temporary name, a generic
-// skin): a new file is never made there, a copy replaces the link itself,
-// and what the link points to is left alone.
-TEST_F(PlatformContract, WritingAtANameHoldingALinkNeverWritesThroughIt) {
-    using Write = std::function<bool(Platform&, const std::string&)>;
-    const struct {
-        const char* what;
-        bool (*link)(const InstallTree&, std::string_view, std::string_view);
-        Write write;
-        bool replacesTheLink;
-    } cases[] = {
-        {"hard link, new file", MakeHardLink,
-         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }, false},
-        {"symbolic link, new file", MakeSymbolicLink,
-         [](Platform& p, const std::string& to) { return WriteFile(p, to, "new"); }, false},
-        {"hard link, copy", MakeHardLink,
-         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }, true},
-        {"symbolic link, copy", MakeSymbolicLink,
-         [this](Platform& p, const std::string& to) { return p.Copy(Path("\\source"), to); }, true},
-    };
-    tree.Write("\\source", "new");
-    tree.MakeFolder("\\data");
-    for (const auto& c : cases) {
-        tree.Write("\\outside.txt", "the player's file");
-        ASSERT_TRUE(c.link(tree, "\\data\\current.cfg.tmp", "\\outside.txt")) << c.what;
-        if (!tree.Exists("\\data\\current.cfg.tmp")) continue;  // Wine's CreateSymbolicLinkW makes nothing
-        EXPECT_EQ(c.write(*platform, Path("\\data\\current.cfg.tmp")), c.replacesTheLink) << c.what;
-        EXPECT_EQ(tree.Read("\\outside.txt"), "the player's file") << c.what;
-        if (c.replacesTheLink) {
-            EXPECT_EQ(tree.Read("\\data\\current.cfg.tmp"), "new") << c.what;
-        }
-        tree.Remove("\\data\\current.cfg.tmp");
+// skin): a new file is never made there, a copy replaces the link itself
+// with an ordinary file, and what the link points to is left alone.
+void WritingAtALink(FileWorld& w, LinkKind kind, bool copy) {
+    w.Plant("\\source", "new");
+    ASSERT_TRUE(w.Mark("\\source", DiscMarks));
+    w.Plant("\\outside.txt", "the player's file");
+    w.MakeFolder("\\data");
+    ASSERT_TRUE(w.Link(kind, "\\data\\current.cfg.tmp", "\\outside.txt"));
+    const std::string at = w.Path("\\data\\current.cfg.tmp");
+    EXPECT_EQ(copy ? w.Files().Copy(w.Path("\\source"), at) : WriteFile(w.Files(), at, "new"), copy);
+    EXPECT_EQ(w.Read("\\outside.txt"), "the player's file");
+    EXPECT_TRUE(w.IsOrdinary("\\outside.txt"));
+    if (copy) {
+        EXPECT_EQ(w.Read("\\data\\current.cfg.tmp"), "new");
+        EXPECT_TRUE(w.IsOrdinary("\\data\\current.cfg.tmp"));
     }
+    EXPECT_EQ(w.Names("\\data"), Names{"current.cfg.tmp"});
+    ASSERT_TRUE(w.Mark("\\source", 0));  // or the tree cannot be removed
 }
 
 // Removing a name that holds a link removes the link, never what it points to.
-TEST_F(PlatformContract, DeletingALinkLeavesWhatItPointsTo) {
-    tree.MakeFolder("\\data");
-    for (auto link : {MakeHardLink, MakeSymbolicLink}) {
-        tree.Write("\\outside.txt", "the player's file");
-        ASSERT_TRUE(link(tree, "\\data\\m_handh.tga", "\\outside.txt"));
-        if (!tree.Exists("\\data\\m_handh.tga")) continue;  // Wine's CreateSymbolicLinkW makes nothing
-        EXPECT_TRUE(platform->Delete(Path("\\data\\m_handh.tga")));
-        EXPECT_FALSE(tree.Exists("\\data\\m_handh.tga"));
-        EXPECT_EQ(tree.Read("\\outside.txt"), "the player's file");
-        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
-    }
+void DeletingALink(FileWorld& w, LinkKind kind) {
+    w.Plant("\\outside.txt", "the player's file");
+    w.MakeFolder("\\data");
+    ASSERT_TRUE(w.Link(kind, "\\data\\m_handh.tga", "\\outside.txt"));
+    EXPECT_TRUE(w.Files().Delete(w.Path("\\data\\m_handh.tga")));
+    EXPECT_FALSE(w.Exists("\\data\\m_handh.tga"));
+    EXPECT_EQ(w.Read("\\outside.txt"), "the player's file");
+    EXPECT_EQ(w.Names("\\data"), Names{});
+}
+
+// Making a link's name ordinary never clears the marks of what it points to
+// (the player's own read-only file stays read-only).
+void MakingALinkOrdinary(FileWorld& w) {
+    w.Plant("\\outside.txt", "the player's file");
+    ASSERT_TRUE(w.Mark("\\outside.txt", DiscMarks));
+    w.MakeFolder("\\data");
+    ASSERT_TRUE(w.Link(LinkKind::Symbolic, "\\data\\hand.png", "\\outside.txt"));
+    EXPECT_TRUE(w.Files().MakeOrdinary(w.Path("\\data\\hand.png")));
+    EXPECT_EQ(w.Read("\\data\\hand.png"), "the player's file");
+    EXPECT_EQ(w.Read("\\outside.txt"), "the player's file");
+    EXPECT_FALSE(w.IsOrdinary("\\outside.txt"));
+    EXPECT_EQ(w.Names("\\data"), Names{"hand.png"});
+    ASSERT_TRUE(w.Mark("\\outside.txt", 0));
 }
 
 // A name that stands for a device (NUL, COM1) is never read or written as
 // the device: reading it as empty would publish an empty config, and a port
 // can block. Refused, or (where the system does not map the name) the file
 // that is really on the disk.
-TEST_F(PlatformContract, NamesOfDevicesAreNeverOpenedAsTheDevice) {
-    tree.MakeFolder("\\data");
+void NamesOfDevicesAreNeverOpenedAsTheDevice(FileWorld& w) {
+    Platform& platform = w.Files();
+    w.MakeFolder("\\data");
     for (const char* name : {"\\data\\nul.cfg", "\\data\\com1.cfg"}) {
-        PlantDeviceName(tree, name);
-        auto in = platform->OpenForReading(Path(name));
+        w.PlantDeviceName(name);
+        auto in = platform.OpenForReading(w.Path(name));
         if (in) {
             EXPECT_EQ(ReadAll(*in), "on the disk") << name;
         }
         in.reset();
-        tree.Write("\\data\\dm.cfg", "set character \"1\"\r\n");
-        EXPECT_FALSE(platform->Copy(Path(name), Path("\\data\\dm.cfg")) && tree.Read("\\data\\dm.cfg") == "") << name;
-        RemoveDeviceName(tree, name);
+        w.Plant("\\data\\dm.cfg", "set character \"1\"\r\n");
+        EXPECT_FALSE(platform.Copy(w.Path(name), w.Path("\\data\\dm.cfg")) && w.Read("\\data\\dm.cfg") == "") << name;
+        w.RemoveDeviceName(name);
     }
     for (const char* name : {"\\data\\nul.cfg.new", "\\data\\com1.cfg.tmp"}) {
-        PlantDeviceName(tree, name);
-        if (WriteFile(*platform, Path(name), "written")) {
-            EXPECT_EQ(ReadOnDisk(tree, name), "written") << name;
+        w.PlantDeviceName(name);
+        if (WriteFile(platform, w.Path(name), "written")) {
+            EXPECT_EQ(w.ReadOnDisk(name), "written") << name;
         }
-        RemoveDeviceName(tree, name);
+        w.RemoveDeviceName(name);
     }
 }
 
 // Copied from a disc, files are read-only (on Windows also hidden or system
 // at times); the launcher's own generic skins are made ordinary before they
 // are overwritten or deleted, and a copy never carries those marks.
-TEST_F(PlatformContract, ReadOnlyFilesMadeOrdinaryCanBeOverwrittenAndDeleted) {
-    tree.Write("\\data\\skins\\arlen_hand.png", "arlen");
-    tree.Write("\\data\\skins\\kell_hand.png", "kell");
-    ASSERT_TRUE(MakeReadOnly(tree, "\\data\\skins\\arlen_hand.png"));
-    ASSERT_TRUE(MakeReadOnly(tree, "\\data\\skins\\kell_hand.png"));
+void ReadOnlyFilesMadeOrdinaryCanBeOverwrittenAndDeleted(FileWorld& w) {
+    Platform& platform = w.Files();
+    const auto path = [&](std::string_view relative) { return w.Path(relative); };
+    w.Plant("\\data\\skins\\arlen_hand.png", "arlen");
+    w.Plant("\\data\\skins\\kell_hand.png", "kell");
+    ASSERT_TRUE(w.Mark("\\data\\skins\\arlen_hand.png", DiscMarks));
+    ASSERT_TRUE(w.Mark("\\data\\skins\\kell_hand.png", DiscMarks));
 
-    ASSERT_TRUE(platform->Copy(Path("\\data\\skins\\arlen_hand.png"), Path("\\data\\hand.png")));
-    EXPECT_TRUE(IsOrdinary(tree, "\\data\\hand.png"));
-    ASSERT_TRUE(MakeReadOnly(tree, "\\data\\hand.png"));  // as a copy made by another program would be
-    EXPECT_TRUE(platform->MakeOrdinary(Path("\\data\\hand.png")));
-    EXPECT_TRUE(IsOrdinary(tree, "\\data\\hand.png"));
-    EXPECT_TRUE(platform->Copy(Path("\\data\\skins\\kell_hand.png"), Path("\\data\\hand.png")));
-    EXPECT_EQ(tree.Read("\\data\\hand.png"), "kell");
+    ASSERT_TRUE(platform.Copy(path("\\data\\skins\\arlen_hand.png"), path("\\data\\hand.png")));
+    EXPECT_TRUE(w.IsOrdinary("\\data\\hand.png"));
+    ASSERT_TRUE(w.Mark("\\data\\hand.png", DiscMarks));  // as a copy made by another program would be
+    EXPECT_TRUE(platform.MakeOrdinary(path("\\data\\hand.png")));
+    EXPECT_TRUE(w.IsOrdinary("\\data\\hand.png"));
+    EXPECT_TRUE(platform.Copy(path("\\data\\skins\\kell_hand.png"), path("\\data\\hand.png")));
+    EXPECT_EQ(w.Read("\\data\\hand.png"), "kell");
 
-    ASSERT_TRUE(MakeReadOnly(tree, "\\data\\hand.png"));
-    EXPECT_TRUE(platform->MakeOrdinary(Path("\\data\\hand.png")));
-    EXPECT_TRUE(platform->Delete(Path("\\data\\hand.png")));
-    EXPECT_FALSE(tree.Exists("\\data\\hand.png"));
-    EXPECT_FALSE(platform->MakeOrdinary(Path("\\data\\hand.png")));
+    ASSERT_TRUE(w.Mark("\\data\\hand.png", DiscMarks));
+    EXPECT_TRUE(platform.MakeOrdinary(path("\\data\\hand.png")));
+    EXPECT_TRUE(platform.Delete(path("\\data\\hand.png")));
+    EXPECT_FALSE(w.Exists("\\data\\hand.png"));
+    EXPECT_FALSE(platform.MakeOrdinary(path("\\data\\hand.png")));
+    EXPECT_EQ(w.Names("\\data"), Names{"skins"});
 
     // Nothing else loses its marks: the character files stay read-only.
-    EXPECT_FALSE(IsOrdinary(tree, "\\data\\skins\\arlen_hand.png"));
+    EXPECT_FALSE(w.IsOrdinary("\\data\\skins\\arlen_hand.png"));
     for (auto skin : {"\\data\\skins\\arlen_hand.png", "\\data\\skins\\kell_hand.png"})
-        ASSERT_TRUE(platform->MakeOrdinary(Path(skin)));  // or the tree cannot be removed
+        ASSERT_TRUE(platform.MakeOrdinary(path(skin)));  // or the tree cannot be removed
+}
+
+// Another program (a scanner, the game) holds the config open sharing read
+// and write but not delete: it cannot be replaced, renamed, deleted or
+// copied over, it keeps its text, and nothing of the launcher's is left.
+// Wine measured: replace access denied, delete and rename sharing violation.
+void AHeldFileRefusesReplaceRenameAndDelete(FileWorld& w) {
+    Platform& platform = w.Files();
+    w.Plant("\\data\\current.cfg", "old");
+    w.Plant("\\data\\current.cfg.tmp", "new");
+    {
+        const auto hold = w.Hold("\\data\\current.cfg", win::Share::Read | win::Share::Write);
+        ASSERT_TRUE(hold);
+        EXPECT_FALSE(platform.Replace(w.Path("\\data\\current.cfg.tmp"), w.Path("\\data\\current.cfg")));
+        EXPECT_FALSE(platform.Rename(w.Path("\\data\\current.cfg"), w.Path("\\data\\other.cfg")));
+        EXPECT_FALSE(platform.Delete(w.Path("\\data\\current.cfg")));
+        EXPECT_FALSE(platform.Copy(w.Path("\\data\\current.cfg.tmp"), w.Path("\\data\\current.cfg")));
+        EXPECT_EQ(w.Read("\\data\\current.cfg"), "old");
+        EXPECT_EQ(w.Read("\\data\\current.cfg.tmp"), "new");
+        EXPECT_EQ(w.Names("\\data"), (Names{"current.cfg", "current.cfg.tmp"}));
+    }
+    EXPECT_TRUE(platform.Replace(w.Path("\\data\\current.cfg.tmp"), w.Path("\\data\\current.cfg")));
+    EXPECT_EQ(w.Read("\\data\\current.cfg"), "new");
+}
+
+// Only normal files are listed: hidden (and system) files and folders are
+// left out, even where their names match.
+void ListingLeavesOutHiddenFilesAndFolders(FileWorld& w) {
+    w.Plant("\\data\\dm.cfg", "shown");
+    const std::string hidden = "\\data\\" + w.HiddenName("hidden.cfg");
+    w.Plant(hidden, "hidden");
+    ASSERT_TRUE(w.Mark(hidden, Attribute::Hidden));
+    w.MakeFolder("\\data\\old.cfg");
+    Names expected = {"dm.cfg"};
+    if (!w.Lacks(Need::HiddenAndSystem)) {
+        w.Plant("\\data\\system.cfg", "system");
+        ASSERT_TRUE(w.Mark("\\data\\system.cfg", Attribute::System));
+    }
+    auto listed = w.Files().ListFiles(w.Path("\\data\\*.cfg"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
 }
 
 // An install folder far beyond the old 260-character limit: every file
 // operation of a launch still works there.
-TEST(PlatformContractLongPath, EveryFileOperationWorksBeyond260Characters) {
-    const InstallTree tree(std::string(250, 'v'));
-    ASSERT_GT(tree.Root().size() + std::string_view("\\data\\dm.cfg.new").size(), 300u);
-    auto platform = test::MakeRealPlatform();
-    const auto path = [&](std::string_view relative) { return tree.Root() + std::string(relative); };
-    tree.Write("\\data\\dm.cfg", "old");
-    tree.Write("\\data\\skins\\arlen_hand.png", "arlen");
-    tree.Write("\\data\\pak5.pak", "pak");
+void EveryFileOperationWorksBeyond260Characters(FileWorld& w) {
+    ASSERT_GT(w.Root().size() + std::string_view("\\data\\dm.cfg.new").size(), 300u);
+    Platform& platform = w.Files();
+    const auto path = [&](std::string_view relative) { return w.Path(relative); };
+    w.Plant("\\data\\dm.cfg", "old");
+    w.Plant("\\data\\skins\\arlen_hand.png", "arlen");
+    w.Plant("\\data\\pak5.pak", "pak");
 
-    EXPECT_EQ(platform->ListFiles(path("\\data\\*.cfg")), std::vector<std::string>{"dm.cfg"});
-    auto in = platform->OpenForReading(path("\\data\\dm.cfg"));
+    EXPECT_EQ(platform.ListFiles(path("\\data\\*.cfg")), Names{"dm.cfg"});
+    auto in = platform.OpenForReading(path("\\data\\dm.cfg"));
     ASSERT_TRUE(in);
     EXPECT_EQ(ReadAll(*in), "old");
     in.reset();
-    EXPECT_TRUE(WriteFile(*platform, path("\\data\\dm.cfg.new"), "new"));
-    EXPECT_TRUE(platform->Replace(path("\\data\\dm.cfg.new"), path("\\data\\dm.cfg")));
-    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), "new");
-    EXPECT_TRUE(WriteFile(*platform, path("\\data\\current.cfg.tmp"), "new"));
-    EXPECT_TRUE(platform->Replace(path("\\data\\current.cfg.tmp"), path("\\data\\current.cfg")));
-    EXPECT_EQ(tree.Read("\\data\\current.cfg"), "new");
-    EXPECT_TRUE(platform->Rename(path("\\data\\pak5.pak"), path("\\data\\unused_pak5.pak")));
-    EXPECT_TRUE(tree.Exists("\\data\\unused_pak5.pak"));
-    EXPECT_TRUE(platform->MakeOrdinary(path("\\data\\skins\\arlen_hand.png")));
-    EXPECT_TRUE(platform->Copy(path("\\data\\skins\\arlen_hand.png"), path("\\data\\hand.png")));
-    EXPECT_EQ(tree.Read("\\data\\hand.png"), "arlen");
-    EXPECT_TRUE(platform->Delete(path("\\data\\hand.png")));
-    EXPECT_FALSE(tree.Exists("\\data\\hand.png"));
+    EXPECT_TRUE(WriteFile(platform, path("\\data\\dm.cfg.new"), "new"));
+    EXPECT_TRUE(platform.Replace(path("\\data\\dm.cfg.new"), path("\\data\\dm.cfg")));
+    EXPECT_EQ(w.Read("\\data\\dm.cfg"), "new");
+    EXPECT_TRUE(WriteFile(platform, path("\\data\\current.cfg.tmp"), "new"));
+    EXPECT_TRUE(platform.Replace(path("\\data\\current.cfg.tmp"), path("\\data\\current.cfg")));
+    EXPECT_EQ(w.Read("\\data\\current.cfg"), "new");
+    EXPECT_TRUE(platform.Rename(path("\\data\\pak5.pak"), path("\\data\\unused_pak5.pak")));
+    EXPECT_TRUE(w.Exists("\\data\\unused_pak5.pak"));
+    EXPECT_TRUE(platform.MakeOrdinary(path("\\data\\skins\\arlen_hand.png")));
+    EXPECT_TRUE(platform.Copy(path("\\data\\skins\\arlen_hand.png"), path("\\data\\hand.png")));
+    EXPECT_EQ(w.Read("\\data\\hand.png"), "arlen");
+    EXPECT_TRUE(platform.Delete(path("\\data\\hand.png")));
+    EXPECT_FALSE(w.Exists("\\data\\hand.png"));
 }
+
+// The calls beneath the platform, as WINE-NOTES.md measured them under Wine
+// and the model's Wine profile says: the platform's own link safety would
+// hide a model that drifted from them.
+void WineCallsActThroughALink(FileWorld& w) {
+    win::Files& calls = *w.Calls();
+    w.Plant("\\outside.txt", "the player's file");
+    w.Plant("\\source", "new");
+    w.MakeFolder("\\data");
+    ASSERT_TRUE(w.Link(LinkKind::Symbolic, "\\data\\marked", "\\outside.txt"));
+    const auto attributes = calls.GetAttributes(w.Verbatim("\\data\\marked"));
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(*attributes & Attribute::ReparsePoint, 0u) << "a link shows as a plain file";
+    EXPECT_TRUE(calls.SetAttributes(w.Verbatim("\\data\\marked"), Attribute::ReadOnly));
+    EXPECT_FALSE(w.IsOrdinary("\\outside.txt")) << "marks reach the file pointed to";
+    ASSERT_TRUE(w.Mark("\\outside.txt", 0));
+
+    ASSERT_TRUE(w.Link(LinkKind::Symbolic, "\\data\\replaced", "\\outside.txt"));
+    EXPECT_TRUE(calls.Move(w.Verbatim("\\source"), w.Verbatim("\\data\\replaced"), true));
+    EXPECT_EQ(w.Read("\\data\\replaced"), "new") << "a replace takes the link's place";
+    EXPECT_EQ(w.Read("\\outside.txt"), "the player's file");
+
+    ASSERT_TRUE(w.Link(LinkKind::Symbolic, "\\data\\deleted", "\\outside.txt"));
+    EXPECT_TRUE(calls.Delete(w.Verbatim("\\data\\deleted")));
+    EXPECT_EQ(w.Read("\\outside.txt"), std::nullopt) << "a delete removes the file pointed to";
+    EXPECT_EQ(w.Names("\\data"), (Names{"deleted", "marked", "replaced"})) << "and leaves the link";
+    EXPECT_FALSE(calls.Create(w.Verbatim("\\data\\deleted"), win::Access::Write, win::Share::Read,
+                              win::Disposition::CreateNew, true));
+    EXPECT_EQ(calls.LastError(), win::Error::FileExists) << "a dangling link takes its name";
+}
+
+void WineReplacesAReadOnlyTarget(FileWorld& w) {
+    w.Plant("\\dm.cfg.new", "new");
+    w.Plant("\\dm.cfg", "old");
+    ASSERT_TRUE(w.Mark("\\dm.cfg", Attribute::ReadOnly));
+    EXPECT_TRUE(w.Calls()->Move(w.Verbatim("\\dm.cfg.new"), w.Verbatim("\\dm.cfg"), true));
+    EXPECT_EQ(w.Read("\\dm.cfg"), "new");
+    ASSERT_TRUE(w.Mark("\\dm.cfg", 0));
+}
+
+// Held sharing read and write, not delete: replace is denied, delete and
+// rename meet a sharing violation (the platform retries only the latter as
+// passing).
+void HeldFileErrors(FileWorld& w) {
+    win::Files& calls = *w.Calls();
+    w.Plant("\\current.cfg", "old");
+    w.Plant("\\current.cfg.tmp", "new");
+    const auto hold = w.Hold("\\current.cfg", win::Share::Read | win::Share::Write);
+    ASSERT_TRUE(hold);
+    EXPECT_FALSE(calls.Move(w.Verbatim("\\current.cfg.tmp"), w.Verbatim("\\current.cfg"), true));
+    EXPECT_EQ(calls.LastError(), win::Error::AccessDenied);
+    EXPECT_FALSE(calls.Delete(w.Verbatim("\\current.cfg")));
+    EXPECT_EQ(calls.LastError(), win::Error::SharingViolation);
+    EXPECT_FALSE(calls.Move(w.Verbatim("\\current.cfg"), w.Verbatim("\\other.cfg"), false));
+    EXPECT_EQ(calls.LastError(), win::Error::SharingViolation);
+    EXPECT_EQ(w.Read("\\current.cfg"), "old");
+}
+
+struct Case {
+    const char* name;
+    std::vector<Need> needs;
+    std::function<void(FileWorld&)> run;
+    std::string leaf = "Velt";
+};
+
+const Case kCases[] = {
+    {"RenameRefusesAnExistingTargetWhileReplaceTakesItsPlace",
+     {},
+     RenameRefusesAnExistingTargetWhileReplaceTakesItsPlace},
+    {"CopyReplacesTheDestinationAndFailsWithoutASource", {}, CopyReplacesTheDestinationAndFailsWithoutASource},
+    {"CreateForWritingRefusesATakenName", {}, CreateForWritingRefusesATakenName},
+    {"NewFileAtAHardLink", {Need::HardLink}, [](FileWorld& w) { WritingAtALink(w, LinkKind::Hard, false); }},
+    {"NewFileAtASymbolicLink",
+     {Need::SymbolicLink},
+     [](FileWorld& w) { WritingAtALink(w, LinkKind::Symbolic, false); }},
+    {"CopyOverAHardLink", {Need::HardLink}, [](FileWorld& w) { WritingAtALink(w, LinkKind::Hard, true); }},
+    {"CopyOverASymbolicLink", {Need::SymbolicLink}, [](FileWorld& w) { WritingAtALink(w, LinkKind::Symbolic, true); }},
+    {"DeletingAHardLinkLeavesWhatItPointsTo", {Need::HardLink}, [](FileWorld& w) { DeletingALink(w, LinkKind::Hard); }},
+    {"DeletingASymbolicLinkLeavesWhatItPointsTo",
+     {Need::SymbolicLink},
+     [](FileWorld& w) { DeletingALink(w, LinkKind::Symbolic); }},
+    {"MakingALinkOrdinaryLeavesWhatItPointsTo", {Need::SymbolicLink}, MakingALinkOrdinary},
+    {"NamesOfDevicesAreNeverOpenedAsTheDevice", {}, NamesOfDevicesAreNeverOpenedAsTheDevice},
+    {"ReadOnlyFilesMadeOrdinaryCanBeOverwrittenAndDeleted", {}, ReadOnlyFilesMadeOrdinaryCanBeOverwrittenAndDeleted},
+    {"AHeldFileRefusesReplaceRenameAndDelete", {Need::SharingModes}, AHeldFileRefusesReplaceRenameAndDelete},
+    {"ListingLeavesOutHiddenFilesAndFolders", {}, ListingLeavesOutHiddenFilesAndFolders},
+    {"EveryFileOperationWorksBeyond260Characters",
+     {},
+     EveryFileOperationWorksBeyond260Characters,
+     std::string(250, 'v')},
+    {"WineCallsActThroughALink", {Need::WineRules, Need::SymbolicLink}, WineCallsActThroughALink},
+    {"WineReplacesAReadOnlyTarget", {Need::WineRules}, WineReplacesAReadOnlyTarget},
+    {"HeldFileErrors", {Need::WindowsCalls, Need::SharingModes}, HeldFileErrors},
+};
+
+enum class World { Real, ModelWine, ModelNtfs };
+
+std::unique_ptr<FileWorld> Make(World world, std::string_view leaf) {
+    switch (world) {
+        case World::Real:
+            return test::MakeRealWorld(leaf);
+        case World::ModelWine:
+            return test::MakeModelWorld(test::ModelProfile::Wine, leaf);
+        case World::ModelNtfs:
+            break;
+    }
+    return test::MakeModelWorld(test::ModelProfile::Ntfs, leaf);
+}
+
+const char* WorldName(World world) {
+#ifdef _WIN32
+    constexpr const char* real = "Win32";
+#else
+    constexpr const char* real = "Posix";
+#endif
+    return world == World::Real ? real : world == World::ModelWine ? "ModelWine" : "ModelNtfs";
+}
+
+class PlatformContract : public ::testing::TestWithParam<std::tuple<World, int>> {};
+
+TEST_P(PlatformContract, Holds) {
+    const auto [kind, index] = GetParam();
+    const Case& c = kCases[index];
+    auto world = Make(kind, c.leaf);
+    for (Need need : c.needs) {
+        if (auto lack = world->Lacks(need)) GTEST_SKIP() << WorldName(kind) << " cannot set this up: " << *lack;
+    }
+    c.run(*world);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlatformContract,
+                         ::testing::Combine(::testing::Values(World::Real, World::ModelWine, World::ModelNtfs),
+                                            ::testing::Range(0, static_cast<int>(std::size(kCases)))),
+                         [](const auto& info) {
+                             return std::string(WorldName(std::get<0>(info.param))) + "_" +
+                                    kCases[std::get<1>(info.param)].name;
+                         });
 
 }  // namespace
 }  // namespace zorth
