@@ -275,7 +275,12 @@ void WineCallsActThroughALink(FileWorld& w) {
     ASSERT_TRUE(w.Link(LinkKind::Symbolic, "\\data\\deleted", "\\outside.txt"));
     EXPECT_TRUE(calls.Delete(w.Verbatim("\\data\\deleted")));
     EXPECT_EQ(w.Read("\\outside.txt"), std::nullopt) << "a delete removes the file pointed to";
-    EXPECT_EQ(w.Names("\\data"), (Names{"deleted", "marked", "replaced"})) << "and leaves the link";
+    Names found;
+    for (const auto& file : calls.Find(w.Verbatim("\\data\\*")).value_or(std::vector<win::FoundFile>{}))
+        found.push_back(file.name);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Names{".", "..", "replaced"})) << "a dangling link is not listed, yet it is there:";
+    EXPECT_FALSE(calls.GetAttributes(w.Verbatim("\\data\\deleted")));
     EXPECT_FALSE(calls.Create(w.Verbatim("\\data\\deleted"), win::Access::Write, win::Share::Read,
                               win::Disposition::CreateNew, true));
     EXPECT_EQ(calls.LastError(), win::Error::FileExists) << "a dangling link takes its name";

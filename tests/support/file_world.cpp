@@ -112,25 +112,30 @@ private:
 
     // Wine's CreateSymbolicLinkW reports success and makes nothing, but Wine
     // starts a Unix program given by its Z: path: the link a Linux player's
-    // own tools would make, relative to the link's folder.
+    // own tools would make.
     void UnixLink(std::string_view link, std::string_view target) const {
-        const auto folder = tree_.Native(link).parent_path();
-        std::string up, to(target.substr(1));
-        for (std::size_t i = 1; i < link.size(); ++i)
-            if (link[i] == '\\') up += "../";
-        std::replace(to.begin(), to.end(), '\\', '/');
-        const std::string name(link.substr(link.rfind('\\') + 1));
-        std::wstring line = L"ln -s \"" + std::filesystem::path(up + to).wstring() + L"\" \"" +
-                            std::filesystem::path(name).wstring() + L"\"";
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        const auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName) return;
+        const auto quoted = [&](std::string_view relative) {
+            char* name = unixName(tree_.Native(relative).c_str());
+            const std::wstring text = name ? std::filesystem::path(name).wstring() : L"";
+            HeapFree(GetProcessHeap(), 0, name);
+            return L"\"" + text + L"\"";
+        };
+        std::wstring line = L"ln -s " + quoted(target) + L" " + quoted(link);
         STARTUPINFOW start{};
         start.cb = sizeof start;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &start,
+        if (!CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
                             &process))
             return;
-        WaitForSingleObject(process.hProcess, 10000);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        // The handle of a Unix program is signalled before it has run: wait
+        // for the link itself.
+        for (int tries = 0; tries < 500 && !tree_.Exists(link); ++tries) Sleep(10);
     }
 #else
     std::optional<std::string> Lacks(Need need) const override {

@@ -596,9 +596,10 @@ std::optional<std::map<std::string, win::FoundFile>> List(ModelState& state, Pat
         if (!Matches(child->name, pattern)) continue;
         std::uint32_t attributes = AttributesOf(*child);
         if (child->kind == Kind::Link && state.Wine()) {
-            // Wine lists a Unix link as what it points to.
+            // Wine lists a Unix link as what it points to, and a dangling one not at all.
             const Found target = Follow(state, child);
-            attributes = target.node ? AttributesOf(*target.node) : Attribute::Archive;
+            if (!target.node) continue;
+            attributes = AttributesOf(*target.node);
         }
         listed[key] = {child->name, attributes};
     }
