@@ -164,7 +164,10 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     // with another config than the one chosen. No empty config takes its place.
     auto source = platform.OpenForReading(config);
     if (!source) {
-        if (!configIsPublished) platform.Delete(published);
+        if (!configIsPublished) {
+            platform.MakeOrdinary(published);  // the launcher's own output, read-only or not
+            platform.Delete(published);
+        }
         return;
     }
 

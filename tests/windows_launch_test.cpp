@@ -189,6 +189,19 @@ TEST_P(WindowsLaunch, EveryRowEndsWithTheChosenCharacterInTheGamesView) {
     }
 }
 
+// A config that cannot be read (held by a program that shares nothing) takes
+// the current.cfg of an earlier launch with it, read-only or not: the game is
+// not to start with another config than the one chosen.
+TEST_P(WindowsLaunch, AnUnreadableConfigLeavesNoCurrentCfgEvenAReadOnlyOne) {
+    Install install(GetParam());
+    install.model.WriteFile(install.UsersPath("\\data\\current.cfg"), "old\r\n", Attribute::ReadOnly);
+    const auto hold = install.model.Hold(install.Path("\\data\\dm.cfg"), 0);
+    ModelPlatform platform(install.model);
+    EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
+    EXPECT_EQ(install.Game("\\data\\current.cfg"), std::nullopt);
+    EXPECT_EQ(install.Game("\\data\\dm.cfg"), OldConfig);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, WindowsLaunch,
                          testing::Values(ModelProfile::Ntfs, ModelProfile::ProgramFiles, ModelProfile::Wine),
                          [](const auto& info) { return NameOf(info.param); });
