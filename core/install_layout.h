@@ -67,7 +67,6 @@ struct CharacterRoster {
     }};
 
     static const Character& Row(std::size_t row) { return Rows.at(row); }
-    static const Character& ByNumber(std::int16_t number) { return Rows.at(static_cast<std::size_t>(number)); }
 };
 
 // The public-server fragment of the server command; brings its own blank.
@@ -86,10 +85,11 @@ struct LaunchSettings {
     // PublicValue(publicChecked), the text the window's behaviour calls
     // PublicValue; only the box is kept, so the text always matches it.
     bool publicChecked = false;
-    std::string port = "27992";
-    std::string commandLine = "+set console 1";
+    // As typed; their start texts are the window's (window/layout.h).
+    std::string port;
+    std::string commandLine;
     bool demoMod = false;
-    std::string installRoot;  // the window's OmbrithDMDirectory
+    std::string installRoot;
 };
 
 }  // namespace zorth

@@ -515,10 +515,6 @@ void Win32View::AddItem(ControlId list, std::string_view item) {
     SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
-void Win32View::ClearItems(ControlId list) {
-    SendMessageW(Control(list), CB_RESETCONTENT, 0, 0);
-}
-
 std::string Win32View::SelectedItemText(ControlId list) const {
     const HWND handle = Control(list);
     const LRESULT selected = SendMessageW(handle, CB_GETCURSEL, 0, 0);

@@ -45,7 +45,6 @@ public:
     void SetVisible(ControlId id, bool visible) override;
     bool IsChecked(ControlId id) const override;
     void AddItem(ControlId list, std::string_view item) override;
-    void ClearItems(ControlId list) override;
     std::string SelectedItemText(ControlId list) const override;
     void SetFocus(ControlId id) override;
     void Close() override;
