@@ -129,8 +129,7 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
         tree.MakeStandardLayout();
         tree.Write("\\data\\current.cfg", oldPublished);
         tree.Write("\\data\\dm.cfg", oldText);
-        LaunchSettings settings;
-        settings.installRoot = tree.Root();
+        LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = "dm.cfg";
         test::ChooseCharacter(settings, 2);
         return Launch(faulty, settings);
