@@ -7,11 +7,22 @@
 #include <cstring>
 #include <memory>
 
+#include "core/install_layout.h"
+
 namespace zorth {
 namespace {
 
 // Every search text starts with this; the digit and a closing quote follow.
 constexpr std::string_view CharacterLinePrefix = "set character \"";
+// A search text names a roster number with one digit. The numbers are the
+// rows, so the roster's size gives the highest digit.
+constexpr bool NumbersAreRowsOfOneDigit() {
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+        if (CharacterRoster::Rows[row].number != static_cast<std::int16_t>(row)) return false;
+    return CharacterRoster::Rows.size() <= 10;
+}
+static_assert(NumbersAreRowsOfOneDigit(), "each roster number is its row, and has one digit");
+constexpr char HighestDigit = static_cast<char>('0' + CharacterRoster::Rows.size() - 1);
 constexpr std::size_t SearchTextLength = CharacterLinePrefix.size() + 2;
 // A search text that starts this close to the end of the text seen so far
 // may still be incomplete.
@@ -97,12 +108,12 @@ std::size_t FindLineEnd(std::string_view text, std::size_t from, bool& hasPrefix
 int SearchTextNumberAt(std::string_view text, std::size_t at) {
     if (at + SearchTextLength > text.size()) return -1;
     const char digit = text[at + CharacterLinePrefix.size()];
-    if (digit < '0' || digit > '2' || text[at + SearchTextLength - 1] != '"') return -1;
+    if (digit < '0' || digit > HighestDigit || text[at + SearchTextLength - 1] != '"') return -1;
     return digit - '0';
 }
 
 // The roster number whose search text the line holds, taking the lowest one
-// when it holds several: S0 wins over S1, S1 over S2. -1 when none.
+// when it holds several: S0 wins over S1, S1 over S2 and so on. -1 when none.
 int FirstMatchingNumber(std::string_view line) {
     int best = -1;
     for (auto at = FindPrefix(line, 0); at != NotFound; at = FindPrefix(line, at + 1)) {
@@ -154,14 +165,15 @@ void ConfigRewriter::EmitOpenLine(std::string& out) {
 // Writes out the part of the open line that no later byte can change, so a
 // long line does not pile up: while the line has shown no search text, all
 // but its open tail; once it has shown S0 (which rules whatever follows),
-// the same with S0 replaced. After an S1 or S2 alone it waits, since a later
-// S0 would leave those unreplaced. Only bytes from `newFrom` on are new.
+// the same with S0 replaced. After another search text alone it waits, since
+// a later S0 would leave that one unreplaced. Only bytes from `newFrom` on are
+// new.
 void ConfigRewriter::WriteSettledPart(std::size_t newFrom, std::string& out) {
     const std::string_view open = partialLine_;
     if (open.size() <= OpenTail) return;
     const std::size_t settled = open.size() - OpenTail;  // search texts starting before this are complete
     if (!openLineHasS0_) {
-        // An S1 or S2 at the very start is one an earlier call waited at.
+        // Another search text at the very start is one an earlier call waited at.
         std::size_t firstText = SearchTextNumberAt(open, 0) > 0 ? 0 : NotFound;
         const std::size_t scanFrom = newFrom > OpenTail ? newFrom - OpenTail : 0;
         for (auto at = FindPrefix(open, scanFrom); at < settled; at = FindPrefix(open, at + 1)) {

@@ -10,9 +10,9 @@ namespace zorth {
 
 // The character-line rewrite as a stream: blocks of config bytes in, the
 // rewritten text out. Lines end at CR LF, LF or a lone CR; every output line
-// ends with CR LF. Memory held stays small: only a line with a 1 or 2 search
-// text and no 0 one (yet) is held whole, from that text on, until it ends,
-// and no more of it than the held-line limit.
+// ends with CR LF. Memory held stays small: only a line with a search text
+// other than S0 and no S0 (yet) is held whole, from that text on, until it
+// ends, and no more of it than the held-line limit.
 class ConfigRewriter {
 public:
     // Ample for any real config; a 32-bit launcher runs out of memory long

@@ -67,7 +67,6 @@ struct CharacterRoster {
     }};
 
     static const Character& Row(std::size_t row) { return Rows.at(row); }
-    static const Character& ByNumber(std::int16_t number) { return Rows.at(static_cast<std::size_t>(number)); }
 };
 
 // The public-server fragment of the server command; brings its own blank.
@@ -76,20 +75,17 @@ std::string_view PublicValue(bool publicChecked);
 // What a launch reads off the window at the moment Launch is pressed.
 struct LaunchSettings {
     std::size_t character = 0;  // CharacterRoster row whose option is on
-    // The window's behaviour and the config's character line speak of the
-    // row's CharacterNumber; it is derived from the row, never stored beside
-    // it, so the two cannot disagree.
+    // Derived from the row, never stored beside it, so the two cannot disagree.
     std::int16_t CharacterNumber() const { return CharacterRoster::Row(character).number; }
     std::string configName;  // bare file name, empty when nothing is selected
     bool dedicated = false;
-    // The Public box. The server command carries it as the fragment
-    // PublicValue(publicChecked), the text the window's behaviour calls
-    // PublicValue; only the box is kept, so the text always matches it.
+    // The Public box; the server command carries PublicValue(publicChecked).
     bool publicChecked = false;
-    std::string port = "27992";
-    std::string commandLine = "+set console 1";
+    // As typed; their start texts are the window's (window/layout.h).
+    std::string port;
+    std::string commandLine;
     bool demoMod = false;
-    std::string installRoot;  // the window's OmbrithDMDirectory
+    std::string installRoot;
 };
 
 }  // namespace zorth

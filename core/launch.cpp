@@ -39,14 +39,6 @@ std::string ServerArguments(const LaunchSettings& settings) {
     return arguments;
 }
 
-std::string BuildClientCommand(const LaunchSettings& settings) {
-    return PathOf(settings.installRoot, InstallPaths::ClientProgram) + ClientArguments(settings);
-}
-
-std::string BuildServerCommand(const LaunchSettings& settings) {
-    return PathOf(settings.installRoot, InstallPaths::ServerScript) + ServerArguments(settings);
-}
-
 namespace {
 
 // The one start a launch makes: the program or the script, handed its path
@@ -69,11 +61,6 @@ struct GameStart {
     }
 };
 
-LaunchOutcome StartFailed(Platform& platform, const std::string& root) {
-    platform.ShowMessage(std::string(StartFailedText) + root, MessageIcon::Error, std::string(ErrorTitle));
-    return LaunchOutcome::StartFailed;
-}
-
 }  // namespace
 
 LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings) {
@@ -83,19 +70,16 @@ LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings) {
     // not passable, an install folder too deep to start from) fails before
     // any file is changed. Without a config the written order stands: the
     // skins, then the warning.
-    if (!settings.configName.empty() && !start.CanWork(platform)) return StartFailed(platform, root);
+    if (!settings.configName.empty() && !start.CanWork(platform)) return LaunchOutcome::StartFailed;
 
     ApplyCharacterSkins(platform, root, CharacterRoster::Row(settings.character));
 
-    if (settings.configName.empty()) {
-        platform.ShowMessage(std::string(SelectConfigText), MessageIcon::Warning, std::string(ErrorTitle));
-        return LaunchOutcome::NoConfigSelected;
-    }
+    if (settings.configName.empty()) return LaunchOutcome::NoConfigSelected;
 
     SetDemoModPak(platform, root, settings.demoMod);
 
     if (!settings.dedicated) EditConfig(platform, root, settings.configName, settings.CharacterNumber());
-    if (!start.Run(platform)) return StartFailed(platform, root);
+    if (!start.Run(platform)) return LaunchOutcome::StartFailed;
     platform.End();
     return LaunchOutcome::Ended;
 }

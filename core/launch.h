@@ -10,14 +10,12 @@
 
 namespace zorth {
 
-inline constexpr std::string_view SelectConfigText = "Select a config file";
-inline constexpr std::string_view StartFailedText = "Could not find zorthdm.exe in ";
-inline constexpr std::string_view ErrorTitle = "Error";
-
+// What the player is to be told, and when, is the caller's: each outcome
+// comes back once the launch has done everything it does in that case.
 enum class LaunchOutcome {
     Ended,             // the game or script started and the launcher was ended
-    NoConfigSelected,  // warned; the caller moves the focus to the config list
-    StartFailed,       // the start failed and the error was shown
+    NoConfigSelected,  // the skins were copied; nothing else was changed
+    StartFailed,       // the start failed or could not work; nothing else follows
 };
 
 // Parks the mod pak (unchecked) or makes it active (checked). A rename that
@@ -31,10 +29,6 @@ std::string ClientArguments(const LaunchSettings& settings);
 // so a restart script that hands its %* on to the game keeps it whole (Windows
 // names cannot hold a double quote); a plain name goes out as written.
 std::string ServerArguments(const LaunchSettings& settings);
-
-// The whole commands: the path followed directly by its argument text.
-std::string BuildClientCommand(const LaunchSettings& settings);
-std::string BuildServerCommand(const LaunchSettings& settings);
 
 LaunchOutcome Launch(Platform& platform, const LaunchSettings& settings);
 

@@ -4,11 +4,9 @@
 
 namespace zorth {
 
-// The generic names are the launcher's own files. Copied from a disc, the
-// character files (and so, on some systems, their copies) are read-only,
-// which would stop the next overwrite or delete and keep one character's
-// skins for good; so those marks are cleared before either. Only these three
-// names: every other file keeps its marks.
+// A read-only mark (character files copied from a disc may pass it on) would
+// stop the next overwrite or delete of a generic skin, so it is cleared
+// first: on these three names, the launcher's own files, and nowhere else.
 
 void ApplyCharacterSkins(Platform& platform, std::string_view installRoot, const Character& character) {
     for (std::size_t i = 0; i < character.skins.size(); ++i) {

@@ -13,6 +13,7 @@
 
 namespace zorth {
 
+// MessageBox's icon flags, which the Win32 platform passes on as they are.
 enum class MessageIcon { Error = 16, Warning = 48, Information = 64 };
 
 // A file opened for reading; closed when the object goes.

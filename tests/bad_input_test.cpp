@@ -17,6 +17,8 @@
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/window_start.h"
+#include "window/presenter.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -118,8 +120,7 @@ LaunchSettings Arrange(const BadInputCase& c, const InstallTree& tree) {
     tree.Write(InstallPaths::ModPakActive, "mod pak");
     tree.Write("\\data\\current.cfg", Published);
     if (c.configBefore) tree.Write("\\data\\dm.cfg", *c.configBefore);
-    LaunchSettings settings;
-    settings.installRoot = tree.Root();
+    LaunchSettings settings = test::WindowStartSettings(tree.Root());
     settings.configName = "dm.cfg";
     test::ChooseCharacter(settings, 2);
     if (c.arrange) c.arrange(tree, settings);
@@ -160,7 +161,7 @@ private:
 Observed LaunchOn(Platform& files, const BadInputCase& c, const LaunchSettings& settings) {
     RecordingSmallDisk recorder(files, c.medium == Medium::SmallDisk ? c.room : SIZE_MAX);
     Observed seen;
-    seen.outcome = Launch(recorder, settings);
+    seen.outcome = LaunchAndTell(recorder, settings);
     seen.messages = recorder.messages;
     seen.starts = recorder.starts;
     seen.ends = recorder.ends;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config_rewrite.h"
+#include "core/install_layout.h"
 #include "tests/support/characters.h"
 
 namespace zorth {
@@ -82,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Rewrite, testing::Values(
     RewriteCase{"TabsAndControlBytes", "\t\x01\x1b[0m\r\n", 0, "\t\x01\x1b[0m\r\n"}),
     CaseName);
 // clang-format on
+
+// The search texts follow the roster: a character added to it is found in
+// the configs, and the digit after the last number is not a search text.
+TEST(Rewrite, KnowsTheSearchTextOfEveryRosterNumberAndNoOther) {
+    const auto searchText = [](std::size_t number) { return "set character \"" + std::to_string(number) + '"'; };
+    for (const auto& character : CharacterRoster::Rows) {
+        const auto number = static_cast<std::size_t>(character.number);
+        const std::int16_t other = character.number == 0 ? 1 : 0;
+        EXPECT_EQ(RewriteConfigText(searchText(number) + "\r\n", other), searchText(other) + "\r\n")
+            << character.caption;
+    }
+    const std::string beyond = searchText(CharacterRoster::Rows.size()) + "\r\n";
+    EXPECT_EQ(RewriteConfigText(beyond, 0), beyond);
+}
 
 // The rewrite must not depend on where the reads happen to split the text.
 TEST(ConfigRewriter, GivesTheSameTextWhereverTheBlocksSplit) {

@@ -13,6 +13,8 @@
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/window_start.h"
+#include "window/presenter.h"
 
 namespace zorth {
 namespace {
@@ -56,12 +58,11 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
 
         RecordingPlatform recorder(*files);
         FaultyPlatform faulty(recorder, k);
-        LaunchSettings settings;
-        settings.installRoot = tree.Root();
+        LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = c.configName;
         test::ChooseCharacter(settings, 2);
         settings.dedicated = c.dedicated;
-        LaunchOutcome outcome = Launch(faulty, settings);
+        LaunchOutcome outcome = LaunchAndTell(faulty, settings);
 
         const Operation failed = faulty.FailedOperation();
         sawRunWithoutFault = failed == Operation::None;
@@ -128,8 +129,7 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
         tree.MakeStandardLayout();
         tree.Write("\\data\\current.cfg", oldPublished);
         tree.Write("\\data\\dm.cfg", oldText);
-        LaunchSettings settings;
-        settings.installRoot = tree.Root();
+        LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = "dm.cfg";
         test::ChooseCharacter(settings, 2);
         return Launch(faulty, settings);

@@ -15,6 +15,8 @@
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/window_start.h"
+#include "window/presenter.h"
 
 namespace zorth {
 namespace {
@@ -44,11 +46,10 @@ TEST(HeldFile, TheLaunchRidesOutAFileHeldForAMoment) {
 
         test::RecordingPlatform recorder(*files);
         FaultyPlatform faulty(recorder, k, test::Fault::Held);
-        LaunchSettings settings;
-        settings.installRoot = tree.Root();
+        LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = "dm.cfg";
         test::ChooseCharacter(settings, 2);
-        const LaunchOutcome outcome = Launch(faulty, settings);
+        const LaunchOutcome outcome = LaunchAndTell(faulty, settings);
 
         sawRunWithoutHold = faulty.Operations() < k;
         const Operation failed = faulty.FailedOperation();

@@ -39,7 +39,6 @@ TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionSkillsAndSkins) {
     for (std::size_t row = 0; row < 3; ++row) {
         const auto& c = CharacterRoster::Row(row);
         EXPECT_EQ(c.number, static_cast<std::int16_t>(row));
-        EXPECT_EQ(&CharacterRoster::ByNumber(c.number), &c);
         std::string name = names[row];
         EXPECT_EQ(c.skins[0], "\\data\\skins\\m_handh_" + name + ".tga");
         EXPECT_EQ(c.skins[1], "\\data\\skins\\w_sclaw_" + name + ".wal");
@@ -57,19 +56,6 @@ TEST(InstallLayout, PublicValueIsFourteenCharactersEndingInABlank) {
     EXPECT_EQ(PublicValue(true), "+set public 1 ");
     EXPECT_EQ(PublicValue(false), "+set public 0 ");
     EXPECT_EQ(PublicValue(true).size(), 14u);
-}
-
-TEST(InstallLayout, LaunchSettingsStartFromTheWindowDefaults) {
-    LaunchSettings settings;
-    EXPECT_EQ(settings.character, 0u);
-    EXPECT_EQ(settings.CharacterNumber(), 0);
-    EXPECT_EQ(settings.configName, "");
-    EXPECT_FALSE(settings.dedicated);
-    EXPECT_FALSE(settings.publicChecked);
-    EXPECT_EQ(PublicValue(settings.publicChecked), "+set public 0 ");
-    EXPECT_EQ(settings.port, "27992");
-    EXPECT_EQ(settings.commandLine, "+set console 1");
-    EXPECT_FALSE(settings.demoMod);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/window_start.h"
+#include "window/presenter.h"
 
 namespace zorth {
 namespace {
@@ -28,8 +30,7 @@ using test::S1;
 constexpr void (*NoChange)(LaunchSettings&) = [](LaunchSettings&) {};
 
 LaunchSettings With(std::string root, void (*change)(LaunchSettings&) = NoChange) {
-    LaunchSettings s;
-    s.installRoot = std::move(root);
+    LaunchSettings s = test::WindowStartSettings(std::move(root));
     change(s);
     return s;
 }
@@ -75,10 +76,8 @@ TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
          "+say \"hi\" | %PATH% ^ !"},
     };
     // clang-format on
+    // The whole command is the path followed directly by the argument text.
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildClientCommand(c.settings), c.client) << c.name;
-        EXPECT_EQ(BuildServerCommand(c.settings), c.server) << c.name;
-        // The whole command is the path followed directly by the argument text.
         EXPECT_EQ(PathOf(c.settings.installRoot, InstallPaths::ClientProgram) + ClientArguments(c.settings), c.client)
             << c.name;
         EXPECT_EQ(PathOf(c.settings.installRoot, InstallPaths::ServerScript) + ServerArguments(c.settings), c.server)
@@ -90,14 +89,14 @@ TEST(Commands, AreThePlainConcatenationsOfTheirParts) {
 // quotes, so the script hands it on whole; a plain name goes out as written.
 TEST(Commands, AConfigNameCmdWouldActOnGoesOutQuoted) {
     for (char c : std::string(" &|<>^()%!,;=")) {
-        LaunchSettings settings;
+        LaunchSettings settings = test::WindowStartSettings();
         settings.configName = std::string("a") + c + "b.cfg";
         EXPECT_EQ(ServerArguments(settings),
                   " +set public 0 +exec \"" + settings.configName + "\" +set port 27992 +set console 1")
             << c;
     }
     for (const char* plain : {"dm.cfg", "a-b_c.cfg", "[clan]{1}~'@#$+.cfg", "V\xC3\xA4lkommen.cfg"}) {
-        LaunchSettings settings;
+        LaunchSettings settings = test::WindowStartSettings();
         settings.configName = plain;
         EXPECT_EQ(ServerArguments(settings),
                   std::string(" +set public 0 +exec ") + plain + " +set port 27992 +set console 1")
@@ -105,7 +104,7 @@ TEST(Commands, AConfigNameCmdWouldActOnGoesOutQuoted) {
     }
     // The client's text is the typed one only; the config reaches the game
     // as current.cfg.
-    LaunchSettings client;
+    LaunchSettings client = test::WindowStartSettings();
     client.configName = "a & b.cfg";
     EXPECT_EQ(ClientArguments(client), " +set console 1");
 }
@@ -163,11 +162,11 @@ protected:
     InstallTree tree;
     std::unique_ptr<Platform> files = test::MakeRealPlatform();
     RecordingPlatform platform{*files};
-    LaunchSettings settings;
+    LaunchSettings settings = test::WindowStartSettings();
 };
 
 TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
-    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::Ended);
     ExpectSkinsOf(1);
     EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
     EXPECT_TRUE(tree.Exists(InstallPaths::ModPakParked));
@@ -177,7 +176,7 @@ TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
     const std::string program = tree.Root() + "\\zorthdm.exe";
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0], (Start{StartKind::Program, program, " +set console 1"}));
-    EXPECT_EQ(program + platform.starts[0].arguments, BuildClientCommand(settings));
+    EXPECT_EQ(platform.starts[0].arguments, ClientArguments(settings));
     EXPECT_EQ(platform.ends, 1);
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -188,7 +187,7 @@ TEST_F(LaunchSequence, ServerLaunchLeavesTheConfigsAloneAndStartsTheScript) {
     settings.publicChecked = true;
     settings.port = "";
     settings.commandLine = "";
-    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::Ended);
+    EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::Ended);
     ExpectSkinsOf(1);
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S0 + "\n");
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), "previous\r\n");
@@ -202,7 +201,7 @@ TEST_F(LaunchSequence, ServerLaunchLeavesTheConfigsAloneAndStartsTheScript) {
 
 TEST_F(LaunchSequence, WithoutAConfigItCopiesTheSkinsWarnsAndGoesNoFurther) {
     settings.configName = "";
-    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::NoConfigSelected);
+    EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::NoConfigSelected);
     ExpectSkinsOf(1);
     EXPECT_TRUE(tree.Exists(InstallPaths::ModPakActive));
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S0 + "\n");
@@ -228,7 +227,7 @@ TEST_F(LaunchSequence, AFailedStartShowsTheErrorWithTheRootAndDoesNotEnd) {
         RecordingPlatform recorder{*files};
         settings.installRoot = fresh.Root();
         settings.dedicated = c.dedicated;
-        EXPECT_EQ(Launch(recorder, settings), LaunchOutcome::StartFailed) << c.name;
+        EXPECT_EQ(LaunchAndTell(recorder, settings), LaunchOutcome::StartFailed) << c.name;
         EXPECT_EQ(recorder.messages, (std::vector<Message>{{"Could not find zorthdm.exe in " + fresh.Root(),
                                                             MessageIcon::Error, "Error"}}))
             << c.name;
@@ -280,15 +279,14 @@ TEST(ImpossibleStart, FailsBeforeAnyFileIsChanged) {
         tree.Write("\\data\\current.cfg", "previous\r\n");
         tree.Write(InstallPaths::ModPakActive, "pak");
         RecordingPlatform recorder{*files, tree.Root()};
-        LaunchSettings settings;
-        settings.installRoot = tree.Root();
+        LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = "dm.cfg";
         test::ChooseCharacter(settings, 1);
         settings.dedicated = c.dedicated;
         settings.commandLine = c.commandLine;
         const auto before = Snapshot(tree);
 
-        EXPECT_EQ(Launch(recorder, settings), LaunchOutcome::StartFailed) << c.name;
+        EXPECT_EQ(LaunchAndTell(recorder, settings), LaunchOutcome::StartFailed) << c.name;
 
         EXPECT_EQ(recorder.messages,
                   (std::vector<Message>{{"Could not find zorthdm.exe in " + tree.Root(), MessageIcon::Error, "Error"}}))
@@ -306,7 +304,7 @@ TEST_F(LaunchSequence, WithoutAConfigTheWarningComesBeforeTheStartCheck) {
     settings.configName = "";
     settings.dedicated = true;
     settings.commandLine = "a\nb";
-    EXPECT_EQ(Launch(platform, settings), LaunchOutcome::NoConfigSelected);
+    EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::NoConfigSelected);
     ExpectSkinsOf(1);
     EXPECT_EQ(platform.messages, (std::vector<Message>{{"Select a config file", MessageIcon::Warning, "Error"}}));
 }

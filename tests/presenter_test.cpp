@@ -10,6 +10,7 @@
 #include "tests/support/memory_view.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/window_start.h"
 #include "window/presenter.h"
 
 namespace zorth {
@@ -67,7 +68,7 @@ TEST_F(PresenterTest, StartUpState) {
 
     presenter.Load();
 
-    EXPECT_EQ(presenter.OmbrithDMDirectory(), tree.Root());
+    EXPECT_EQ(presenter.Settings().installRoot, tree.Root());
     EXPECT_EQ(presenter.Settings().CharacterNumber(), 0);
     EXPECT_EQ(PublicValue(presenter.Settings().publicChecked), "+set public 0 ");
     EXPECT_EQ(view.Items(ControlId::cboConfig), files->ListFiles(tree.Root() + "\\data\\*.cfg"));
@@ -82,6 +83,31 @@ TEST_F(PresenterTest, StartUpState) {
     EXPECT_TRUE(platform.starts.empty());
     EXPECT_EQ(platform.ends, 0);
     EXPECT_EQ(view.focus, std::nullopt);  // the view's own start focus stands
+}
+
+// A launch at start reads the control table's start values, as the tests
+// that launch without a window take them.
+TEST_F(PresenterTest, ALaunchAtStartReadsTheWindowsStartValues) {
+    presenter.Load();
+    const LaunchSettings settings = presenter.Settings();
+    const LaunchSettings start = test::WindowStartSettings(tree.Root());
+    EXPECT_EQ(settings.character, 0u);
+    EXPECT_EQ(settings.configName, "");
+    EXPECT_FALSE(settings.dedicated);
+    EXPECT_FALSE(settings.publicChecked);
+    EXPECT_EQ(settings.port, "27992");
+    EXPECT_EQ(settings.commandLine, "+set console 1");
+    EXPECT_FALSE(settings.demoMod);
+    EXPECT_EQ(settings.installRoot, tree.Root());
+
+    EXPECT_EQ(settings.character, start.character);
+    EXPECT_EQ(settings.configName, start.configName);
+    EXPECT_EQ(settings.dedicated, start.dedicated);
+    EXPECT_EQ(settings.publicChecked, start.publicChecked);
+    EXPECT_EQ(settings.port, start.port);
+    EXPECT_EQ(settings.commandLine, start.commandLine);
+    EXPECT_EQ(settings.demoMod, start.demoMod);
+    EXPECT_EQ(settings.installRoot, start.installRoot);
 }
 
 TEST_F(PresenterTest, StartUpShowsAndHidesInTheWrittenOrder) {
@@ -206,6 +232,16 @@ TEST_P(LaunchOutcomeTest, MessagesEndAndFocus) {
     presenter.Load();
     if (c.dedicated) Click(ControlId::chkDedicatedServer);
     if (c.pickConfig) view.UserPicks(ControlId::cboConfig, "dm.cfg");
+    // What the player has in front of them while a message is up.
+    struct WhileShown {
+        std::optional<std::string> handSkin;
+        int failedStarts;
+        std::optional<ControlId> focus;
+    };
+    std::vector<WhileShown> whileShown;
+    platform.whileMessageShown = [&] {
+        whileShown.push_back({tree.Read(InstallPaths::GenericHandSkin), platform.failedStarts, view.focus});
+    };
 
     Click(ControlId::cmdLaunch);
 
@@ -219,6 +255,15 @@ TEST_P(LaunchOutcomeTest, MessagesEndAndFocus) {
     EXPECT_EQ(view.closes, 0);
     // Launch never clears the skins it copied: the game, or the next launch, uses them.
     EXPECT_EQ(tree.Read(InstallPaths::GenericHandSkin), tree.Read(CharacterRoster::Rows[0].skins[0]));
+
+    // A message comes once the launch is over: after the skins are copied and
+    // the start has failed, and before the focus moves to the config list.
+    ASSERT_EQ(whileShown.size(), platform.messages.size());
+    for (const auto& seen : whileShown) {
+        EXPECT_EQ(seen.handSkin, tree.Read(CharacterRoster::Rows[0].skins[0]));
+        EXPECT_EQ(seen.failedStarts, platform.failedStarts);
+        EXPECT_EQ(seen.focus, std::nullopt);
+    }
 }
 
 // clang-format off

@@ -21,19 +21,16 @@ TEST(WindowLayout, WindowCaptionSizeAndMenu) {
     EXPECT_EQ(MenuBar[1].command, MenuCommand::About);
 }
 
-TEST(WindowLayout, IdsAreStableAndNamesFindTheirControls) {
+TEST(WindowLayout, IdsAreStableAndNamesAreUnique) {
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < Controls.size(); ++i) {
         const auto& control = Controls[i];
         EXPECT_EQ(static_cast<int>(control.id), 1001 + static_cast<int>(i)) << control.name;
         EXPECT_TRUE(names.insert(control.name).second) << "duplicate " << control.name;
-        EXPECT_EQ(ControlNamed(control.name), control.id) << control.name;
     }
     EXPECT_EQ(static_cast<int>(ControlId::optArlen), 1002);
     EXPECT_EQ(static_cast<int>(ControlId::cboConfig), 1011);
     EXPECT_EQ(static_cast<int>(ControlId::cmdExit), 1020);
-    EXPECT_EQ(ControlNamed("frmZorthLauncher"), std::nullopt);
-    for (auto item : MenuBar) EXPECT_EQ(ControlNamed(item.text), std::nullopt);
 }
 
 // Each Tab index 0..16 belongs to exactly one control; images have none.
@@ -78,20 +75,22 @@ TEST(WindowLayout, EveryControlFitsInsideWhatHoldsIt) {
     EXPECT_LT(commandLine.top + commandLine.height, launch.top);
 }
 
-TEST(WindowLayout, StartValuesMatchWhatALaunchReadsAtStart) {
-    const LaunchSettings defaults;
-    EXPECT_EQ(ControlOf(ControlId::txtPort).text, defaults.port);
-    EXPECT_EQ(ControlOf(ControlId::txtCommandLine).text, defaults.commandLine);
-    EXPECT_EQ(ControlOf(ControlId::chkDedicatedServer).startsOn, defaults.dedicated);
-    EXPECT_EQ(ControlOf(ControlId::chkTavrixDMMod).startsOn, defaults.demoMod);
+// What a launch reads at start comes from here (the presenter's tests check
+// that it does).
+TEST(WindowLayout, StartValues) {
+    EXPECT_EQ(ControlOf(ControlId::txtPort).text, "27992");
+    EXPECT_EQ(ControlOf(ControlId::txtCommandLine).text, "+set console 1");
+    EXPECT_FALSE(ControlOf(ControlId::chkDedicatedServer).startsOn);
+    EXPECT_FALSE(ControlOf(ControlId::chkTavrixDMMod).startsOn);
     EXPECT_FALSE(ControlOf(ControlId::chkPublic).startsOn);
     EXPECT_EQ(ControlOf(ControlId::cboConfig).text, "");
-    EXPECT_EQ(ControlOf(ControlId::fraConfig).text, ClientConfigCaption);
+    EXPECT_EQ(ControlOf(ControlId::fraConfig).text, "Current Config");
+    EXPECT_EQ(ClientConfigCaption, "Current Config");
 
     int on = 0;
     for (const auto& control : Controls) on += control.startsOn ? 1 : 0;
     EXPECT_EQ(on, 1);
-    EXPECT_TRUE(ControlOf(OptionOf(defaults.character)).startsOn);
+    EXPECT_TRUE(ControlOf(OptionOf(0)).startsOn);
 }
 
 TEST(WindowLayout, RosterRowsMeetTheirOptionsAndPortraits) {

@@ -17,6 +17,8 @@
 #include "platform/temporary_name.h"
 #include "tests/support/characters.h"
 #include "tests/support/model_platform.h"
+#include "tests/support/window_start.h"
+#include "window/presenter.h"
 
 namespace zorth {
 namespace {
@@ -75,7 +77,7 @@ struct Install {
     ModelProfile profile;
     WindowsModel model;
     std::string root;
-    LaunchSettings settings;
+    LaunchSettings settings = test::WindowStartSettings();
 };
 
 struct LaunchRow {
@@ -159,7 +161,7 @@ TEST_P(WindowsLaunch, EveryRowEndsWithTheChosenCharacterInTheGamesView) {
         const std::string chosenBefore = install.Game("\\data\\" + chosen).value_or("");
         ModelPlatform platform(install.model);
 
-        EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
+        EXPECT_EQ(LaunchAndTell(platform, install.settings), LaunchOutcome::Ended);
         hold.reset();
 
         EXPECT_EQ(platform.messages, std::vector<ModelPlatform::Message>{});
@@ -229,7 +231,7 @@ TEST(WindowsLaunchWithoutARoot, ChangesNothingAndShowsTheStartFailure) {
     install.model.WriteFile(R"(C:\data\dm.cfg)", OldConfig);
     const auto before = install.model.Entries();
     ModelPlatform platform(install.model);
-    EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::StartFailed);
+    EXPECT_EQ(LaunchAndTell(platform, install.settings), LaunchOutcome::StartFailed);
     EXPECT_EQ(platform.messages,
               (std::vector<ModelPlatform::Message>{{"Could not find zorthdm.exe in ", MessageIcon::Error, "Error"}}));
     EXPECT_TRUE(platform.starts.empty());

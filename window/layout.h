@@ -104,12 +104,6 @@ constexpr const Control& ControlOf(ControlId id) {
     return Controls[IndexOf(id)];
 }
 
-constexpr std::optional<ControlId> ControlNamed(std::string_view name) {
-    for (const auto& control : Controls)
-        if (control.name == name) return control.id;
-    return std::nullopt;
-}
-
 // Which controls show a CharacterRoster row: its option and its portrait.
 struct CharacterControls {
     ControlId option;

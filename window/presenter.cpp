@@ -9,6 +9,22 @@
 
 namespace zorth {
 
+LaunchOutcome LaunchAndTell(Platform& platform, const LaunchSettings& settings) {
+    const LaunchOutcome outcome = Launch(platform, settings);
+    switch (outcome) {
+        case LaunchOutcome::Ended:
+            break;
+        case LaunchOutcome::NoConfigSelected:
+            platform.ShowMessage(std::string(SelectConfigText), MessageIcon::Warning, std::string(ErrorTitle));
+            break;
+        case LaunchOutcome::StartFailed:
+            platform.ShowMessage(std::string(StartFailedText) + settings.installRoot, MessageIcon::Error,
+                                 std::string(ErrorTitle));
+            break;
+    }
+    return outcome;
+}
+
 void LauncherPresenter::Load() {
     installRoot_ = platform_.CurrentDirectory();
     PopulateConfigCombo();
@@ -50,8 +66,8 @@ void LauncherPresenter::LaunchClicked() {
     // file it touched is whole (nothing is put in place unfinished), and the
     // window stays for another try.
     try {
-        // The warning has been dismissed by the time Launch returns.
-        if (Launch(platform_, settings) == LaunchOutcome::NoConfigSelected) view_.SetFocus(ControlId::cboConfig);
+        // The warning has been dismissed by the time it returns.
+        if (LaunchAndTell(platform_, settings) == LaunchOutcome::NoConfigSelected) view_.SetFocus(ControlId::cboConfig);
     } catch (const std::exception&) {
     }
 }

@@ -8,14 +8,23 @@
 #include <string>
 #include <string_view>
 
+#include "core/install_layout.h"
+#include "core/launch.h"
 #include "platform/platform.h"
 #include "window/layout.h"
 #include "window/view.h"
 
 namespace zorth {
 
-inline constexpr std::string_view ClientConfigCaption = "Current Config";
+// The config frame's caption: the one it starts with for a client launch.
+inline constexpr std::string_view ClientConfigCaption = ControlOf(ControlId::fraConfig).text;
 inline constexpr std::string_view ServerConfigCaption = "Dedicated Server Config";
+
+// The title of both messages a launch can end in.
+inline constexpr std::string_view ErrorTitle = "Error";
+inline constexpr std::string_view SelectConfigText = "Select a config file";
+// Followed by the install root.
+inline constexpr std::string_view StartFailedText = "Could not find zorthdm.exe in ";
 
 inline constexpr std::string_view AboutTitle = "About";
 // Four lines joined by a lone CR each (no LF): the build line, two empty
@@ -26,16 +35,15 @@ inline constexpr std::string_view HelpTitle = "Help";
 // Followed by the page's path.
 inline constexpr std::string_view HelpFailedText = "Could not open the help page ";
 
+// A launch as the player meets it: Launch, then the message its outcome
+// calls for, once the launch has done everything it does in that case.
+LaunchOutcome LaunchAndTell(Platform& platform, const LaunchSettings& settings);
+
 class LauncherPresenter {
 public:
     LauncherPresenter(View& view, Platform& platform) : view_(view), platform_(platform) {}
     LauncherPresenter(const LauncherPresenter&) = delete;
     LauncherPresenter& operator=(const LauncherPresenter&) = delete;
-
-    // The install root, read once at load: the one value the window keeps
-    // itself. The window's behaviour calls it OmbrithDMDirectory; the core and
-    // LaunchSettings call it the install root.
-    const std::string& OmbrithDMDirectory() const { return installRoot_; }
 
     // What Launch reads off the window at this moment. The window's
     // CharacterNumber and PublicValue are not kept beside the controls that
@@ -71,6 +79,7 @@ private:
 
     View& view_;
     Platform& platform_;
+    // Read once at load: the one value the window keeps itself.
     std::string installRoot_;
 };
 

@@ -28,7 +28,6 @@ public:
 
     // A drop-down list's entries, kept in the order they were added.
     virtual void AddItem(ControlId list, std::string_view item) = 0;
-    virtual void ClearItems(ControlId list) = 0;
     // The selected entry's text; empty when nothing is selected.
     virtual std::string SelectedItemText(ControlId list) const = 0;
 

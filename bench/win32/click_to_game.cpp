@@ -23,13 +23,14 @@
 
 #include "bench/win32/click_to_game_clock.h"
 #include "platform/win32/scoped_win.h"
+#include "window/layout.h"
 
 namespace {
 
 constexpr wchar_t LauncherCaption[] = L"Velt v1.2.2 Launcher";
 constexpr wchar_t FloorCaption[] = L"Launch Floor";
-constexpr int ConfigListId = 1011;
-constexpr int LaunchButtonId = 1019;
+constexpr int ConfigListId = static_cast<int>(zorth::ControlId::cboConfig);
+constexpr int LaunchButtonId = static_cast<int>(zorth::ControlId::cmdLaunch);
 constexpr DWORD WaitMs = 20000;
 
 const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\skins\\w_sclaw.wal",

@@ -16,19 +16,14 @@
 #include <string>
 
 #include "bench/win32/same_form.h"
+#include "core/install_layout.h"
 #include "platform/win32/scoped_win.h"
+#include "platform/win32/utf.h"
 #include "window/layout.h"
 
 namespace {
 
-constexpr int LaunchButtonId = 1019;  // the launcher's Launch button
-static_assert(LaunchButtonId == static_cast<int>(zorth::ControlId::cmdLaunch));
-constexpr wchar_t CommandLineText[] = L" +set console 1";  // the launcher's command-line box at start
-
-const wchar_t* const GenericSkins[] = {L"\\data\\skins\\m_handh.tga", L"\\data\\skins\\w_sclaw.wal",
-                                       L"\\data\\skins\\w_glove.wal"};
-const wchar_t* const FirstCharacterSkins[] = {L"\\data\\skins\\m_handh_arlen.tga", L"\\data\\skins\\w_sclaw_arlen.wal",
-                                              L"\\data\\skins\\w_glove_arlen.wal"};
+constexpr int LaunchButtonId = static_cast<int>(zorth::ControlId::cmdLaunch);
 
 std::wstring configName;
 bool suspended = true;
@@ -56,25 +51,32 @@ bool WriteAll(const zorth::ScopedHandle& file, const std::string& text) {
 bool Launch() {
     std::wstring root(MAX_PATH, L'\0');
     root.resize(GetCurrentDirectoryW(MAX_PATH, root.data()));
-    const std::wstring config = root + L"\\data\\" + configName;
-    const std::wstring published = root + L"\\data\\current.cfg";
-    const std::wstring program = root + L"\\zorthdm.exe";
-    std::wstring commandLine = (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") +
-                               CommandLineText;
+    using zorth::InstallPaths;
+    using zorth::Widen;
+    const std::wstring config = root + Widen(InstallPaths::ConfigPrefix) + configName;
+    const std::wstring published = root + Widen(InstallPaths::ConfigPrefix) + Widen(InstallPaths::PublishedConfigName);
+    const std::wstring program = root + Widen(InstallPaths::ClientProgram);
+    const std::wstring rewritten = config + Widen(InstallPaths::RewriteSuffix);
+    const std::wstring publishing = published + Widen(InstallPaths::PublishSuffix);
+    // The launcher's command-line box as it starts.
+    std::wstring commandLine = (program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"") + L" " +
+                               Widen(zorth::ControlOf(zorth::ControlId::txtCommandLine).text);
 
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::wstring generic = root + GenericSkins[i];
+    const auto& firstCharacter = zorth::CharacterRoster::Rows[0];
+    for (std::size_t i = 0; i < InstallPaths::GenericSkins.size(); ++i) {
+        const std::wstring generic = root + Widen(InstallPaths::GenericSkins[i]);
         GetFileAttributesW(generic.c_str());
         DeleteFileW(generic.c_str());
-        CopyFileW((root + FirstCharacterSkins[i]).c_str(), generic.c_str(), FALSE);
+        CopyFileW((root + Widen(firstCharacter.skins[i])).c_str(), generic.c_str(), FALSE);
     }
-    MoveFileExW((root + L"\\data\\pak5.pak").c_str(), (root + L"\\data\\unused_pak5.pak").c_str(), 0);
+    MoveFileExW((root + Widen(InstallPaths::ModPakActive)).c_str(), (root + Widen(InstallPaths::ModPakParked)).c_str(),
+                0);
 
     zorth::ScopedHandle source(CreateFileW(config.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    zorth::ScopedHandle publish = Create(published + L".tmp");
-    zorth::ScopedHandle output = Create(config + L".new");
+    zorth::ScopedHandle publish = Create(publishing);
+    zorth::ScopedHandle output = Create(rewritten);
     if (!source || !publish || !output) return false;
     std::string text;
     char block[65536];
@@ -86,9 +88,8 @@ bool Launch() {
         if (at + 16 < text.size() && text[at + 16] == '"') text[at + 15] = '0';
     if (!WriteAll(output, text) || !WriteAll(publish, text) || !FlushFileBuffers(output.Get()) || !output.Close() ||
         !FlushFileBuffers(publish.Get()) || !publish.Close() ||
-        !MoveFileExW((config + L".new").c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-        !MoveFileExW((published + L".tmp").c_str(), published.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        !MoveFileExW(rewritten.c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+        !MoveFileExW(publishing.c_str(), published.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;
 
     STARTUPINFOW startup{};

@@ -1,14 +1,13 @@
 // The launcher's form as it looks after start-up -- the same window, menu
-// bar, 20 controls with the same classes, styles, texts and fonts at the same
-// places, the same ones hidden -- and nothing else: no pictures, no tooltip,
-// no presenter, no file access. Each control is created once, at its final
-// place, with its font. Shared by the same-controls yardstick and the click's
-// floor with the same form.
+// bar and controls (made by the launcher's own CreateFormControls), the same
+// ones hidden, the first character's skills -- and nothing else: no
+// pictures, no tooltip, no presenter, no file access. Shared by the
+// same-controls yardstick and the click's floor with the same form.
 #include "bench/win32/same_form.h"
 
 #include <commctrl.h>
 
-#include <string>
+#include <array>
 
 #include "core/install_layout.h"
 #include "platform/win32/utf.h"
@@ -19,21 +18,10 @@ namespace zorth::bench {
 
 namespace {
 
-constexpr int DroppedRows = 8;
-
-// What the launcher's start-up leaves hidden: the portraits of the other
+// What the launcher's start-up hides: the portraits of the other
 // characters, and the server's settings while the server box is unchecked.
-bool HiddenAtStart(ControlId id) {
-    return id == ControlId::imgSelka || id == ControlId::imgGorrim || id == ControlId::chkPublic ||
-           id == ControlId::lblPort || id == ControlId::txtPort;
-}
-
-// The launcher's own style for each control, less the visibility of those its
-// start-up hides.
-DWORD Style(std::size_t index) {
-    const DWORD style = zorth::ControlStyleOf(index);
-    return HiddenAtStart(zorth::Controls[index].id) ? style & ~WS_VISIBLE : style;
-}
+constexpr ControlId HiddenAtStart[] = {ControlId::imgSelka, ControlId::imgGorrim, ControlId::chkPublic,
+                                       ControlId::lblPort, ControlId::txtPort};
 
 FormCommand onCommand = nullptr;
 
@@ -70,62 +58,34 @@ bool CreateSameForm(HINSTANCE instance, const wchar_t* caption, int show, FormCo
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"ZorthSameControls";
     if (!RegisterClassW(&windowClass)) return false;
-    const HMENU menu = CreateMenu();
-    for (const auto& item : zorth::MenuBar)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), zorth::Widen(item.text).c_str());
+    ScopedMenu menu = CreateFormMenuBar();
 
     // The screen's DPI is the window's (one monitor), so the size and every
     // place are known before anything is created.
-    const int dpi = GetDeviceCaps(zorth::ScopedWindowDc(nullptr).Get(), LOGPIXELSX);
-    RECT outer{0, 0, zorth::TwipsToPixels(zorth::LauncherWindow.clientWidth, dpi),
-               zorth::TwipsToPixels(zorth::LauncherWindow.clientHeight, dpi)};
-    AdjustWindowRectEx(&outer, zorth::FormWindowStyle, TRUE, zorth::FormWindowExStyle);
+    const int dpi = GetDeviceCaps(ScopedWindowDc(nullptr).Get(), LOGPIXELSX);
+    RECT outer{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpi), TwipsToPixels(LauncherWindow.clientHeight, dpi)};
+    AdjustWindowRectEx(&outer, FormWindowStyle, TRUE, FormWindowExStyle);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const HWND window = CreateWindowExW(zorth::FormWindowExStyle, windowClass.lpszClassName, caption,
-                                        zorth::FormWindowStyle, work.left + (work.right - work.left - width) / 2,
-                                        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, menu,
-                                        instance, nullptr);
+    const HWND window = CreateWindowExW(FormWindowExStyle, windowClass.lpszClassName, caption, FormWindowStyle,
+                                        work.left + (work.right - work.left - width) / 2,
+                                        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr,
+                                        menu.Get(), instance, nullptr);
     if (!window) return false;
+    menu.Release();  // the window's now
 
     // The fonts stay for the life of the process, as the controls use them.
-    const HFONT regular = zorth::CreateFormFont(static_cast<UINT>(dpi), false).Release();
-    const HFONT bold = zorth::CreateFormFont(static_cast<UINT>(dpi), true).Release();
-    // The launcher's z-order: the controls in table order, the frames beneath them.
-    for (const bool frames : {false, true}) {
-        for (std::size_t index = 0; index < zorth::Controls.size(); ++index) {
-            const auto& control = zorth::Controls[index];
-            if ((control.kind == ControlKind::Frame) != frames) continue;
-            const auto place = zorth::ToPixels(zorth::ClientRectTwips(control.id), dpi);
-            const bool list = control.kind == ControlKind::DropDownList;
-            // The dropped list's rows are as high as the field (the same font).
-            const int windowHeight = list ? place.height + DroppedRows * (place.height - 6) + 2 : place.height;
-            const std::wstring text = control.id == ControlId::lblSkills
-                                          ? zorth::Widen(zorth::CharacterRoster::Rows[0].skills)
-                                          : zorth::Widen(control.text);
-            const HWND handle =
-                CreateWindowExW(zorth::ControlExStyleOf(control.kind), zorth::ControlClassOf(control.kind),
-                                text.c_str(), Style(index), place.left, place.top, place.width, windowHeight, window,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance, nullptr);
-            if (!handle) return false;
-            SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? bold : regular), FALSE);
-            if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
-            if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
-            if (list) {
-                // The closed list to the table's height, in one step.
-                RECT shown{};
-                GetWindowRect(handle, &shown);
-                const auto field = SendMessageW(handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-                const int difference = place.height - static_cast<int>(shown.bottom - shown.top);
-                if (difference != 0 && field + difference > 0)
-                    SendMessageW(handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + difference);
-            }
-        }
-    }
+    static const FormFonts fonts = FormFonts::At(static_cast<UINT>(dpi));
+    std::array<HWND, ControlCount> controls{};
+    if (!CreateFormControls(window, instance, static_cast<UINT>(dpi), fonts, controls)) return false;
+    // What the launcher's start-up then does to the form.
+    SetWindowTextW(controls[IndexOf(ControlId::lblSkills)], Widen(CharacterRoster::Rows[0].skills).c_str());
+    for (const ControlId id : HiddenAtStart) ShowWindow(controls[IndexOf(id)], SW_HIDE);
+
     ShowWindow(window, show);
     UpdateWindow(window);
-    SetFocus(GetDlgItem(window, static_cast<int>(ControlId::optArlen)));
+    SetFocus(controls[IndexOf(ControlId::optArlen)]);
     return true;
 }
 

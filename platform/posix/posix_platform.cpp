@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/temporary_name.h"
 
@@ -29,43 +31,51 @@ std::string Native(std::string path) {
 // Owns a file descriptor; closes it when it goes.
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { Close(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
-    bool Close() {
-        if (fd_ < 0) return true;
-        int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
+    // Closes now, for a caller that must know whether closing worked.
+    bool Close() { return fd_ < 0 || close(std::exchange(fd_, -1)) == 0; }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
-int OpenRead(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+// Owns an open folder; closes it when it goes.
+struct FolderCloser {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+using Folder = std::unique_ptr<DIR, FolderCloser>;
+
+Descriptor OpenRead(const std::string& path) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return fd;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return Descriptor();
     return fd;
 }
 
 // A new file at exactly `path`, or none when the name is taken: nothing is
 // removed to make room, and a link there is never followed.
-int CreateNew(const std::string& path) {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+Descriptor CreateNew(const std::string& path) {
+    return Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(const Descriptor& fd, const char* data, std::size_t size) {
     while (size > 0) {
-        ssize_t done = write(fd, data, size);
+        ssize_t done = write(fd.Get(), data, size);
         if (done < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -86,7 +96,7 @@ bool SyncFolderOf(const std::string& path) {
 
 class PosixInputFile final : public InputFile {
 public:
-    explicit PosixInputFile(int fd) : fd_(fd) {}
+    explicit PosixInputFile(Descriptor fd) : fd_(std::move(fd)) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
         for (;;) {
             ssize_t got = read(fd_.Get(), buffer, size);
@@ -101,8 +111,8 @@ private:
 
 class PosixOutputFile final : public OutputFile {
 public:
-    explicit PosixOutputFile(int fd) : fd_(fd) {}
-    bool Write(const char* data, std::size_t size) override { return fd_ && WriteAll(fd_.Get(), data, size); }
+    explicit PosixOutputFile(Descriptor fd) : fd_(std::move(fd)) {}
+    bool Write(const char* data, std::size_t size) override { return fd_ && WriteAll(fd_, data, size); }
     bool Commit() override {
         if (!fd_) return false;
         bool synced = fsync(fd_.Get()) == 0;
@@ -187,11 +197,11 @@ std::vector<std::string> PosixPlatform::ListFiles(const std::string& pattern) {
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string wildcard = slash == std::string::npos ? path : path.substr(slash + 1);
 
-    DIR* dir = opendir(folder.c_str());
+    Folder dir(opendir(folder.c_str()));
     if (!dir) return names;
     for (;;) {
         errno = 0;
-        dirent* entry = readdir(dir);
+        dirent* entry = readdir(dir.get());
         if (!entry) break;  // the end, or a failed request: keep what we have
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden
@@ -199,23 +209,22 @@ std::vector<std::string> PosixPlatform::ListFiles(const std::string& pattern) {
         if (name.find('\\') != std::string_view::npos) continue;
         if (!MatchesWildcard(name, wildcard)) continue;
         struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         names.emplace_back(name);
     }
-    closedir(dir);
     return names;
 }
 
 std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const std::string& path) {
-    int fd = OpenRead(Native(path));
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixInputFile>(fd);
+    Descriptor fd = OpenRead(Native(path));
+    if (!fd) return nullptr;
+    return std::make_unique<PosixInputFile>(std::move(fd));
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::CreateForWriting(const std::string& path) {
-    int fd = CreateNew(Native(path));
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixOutputFile>(fd);
+    Descriptor fd = CreateNew(Native(path));
+    if (!fd) return nullptr;
+    return std::make_unique<PosixOutputFile>(std::move(fd));
 }
 
 bool PosixPlatform::Delete(const std::string& path) {
@@ -223,24 +232,20 @@ bool PosixPlatform::Delete(const std::string& path) {
 }
 
 bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
-    Descriptor in(OpenRead(Native(from)));
+    const Descriptor in = OpenRead(Native(from));
     if (!in) return false;
     const std::string target = Native(to);
     // Written at a fresh name and renamed into place: a link at the target is
     // replaced itself, never written through.
-    auto [fd, copy] = CreateAtFreshName(target + ".tmp", [](const std::string& path) {
-        const int created = CreateNew(path);
-        return created >= 0 ? std::optional<int>(created) : std::nullopt;
-    });
-    if (!fd) return false;
-    Descriptor out(*fd);
+    auto [out, copy] = CreateAtFreshName(target + ".tmp", CreateNew);
+    if (!out) return false;
     std::string buffer(256 * 1024, '\0');
     bool copied = true;
     for (;;) {
         ssize_t got = read(in.Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got == 0) break;
-        if (got < 0 || !WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) {
+        if (got < 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
             copied = false;
             break;
         }

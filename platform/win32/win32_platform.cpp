@@ -200,6 +200,10 @@ void Win32Platform::End() {
     ExitProcess(0);
 }
 
+static_assert(static_cast<UINT>(MessageIcon::Error) == MB_ICONERROR &&
+                  static_cast<UINT>(MessageIcon::Warning) == MB_ICONWARNING &&
+                  static_cast<UINT>(MessageIcon::Information) == MB_ICONINFORMATION,
+              "a MessageIcon is passed to MessageBoxW as its icon flag");
 void Win32Platform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
     const UINT modality = messageOwner_ ? MB_APPLMODAL : MB_TASKMODAL;
     MessageBoxW(messageOwner_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | static_cast<UINT>(icon) | modality);

@@ -88,10 +88,6 @@ public:
     }
     bool IsChecked(ControlId id) const override { return State(id).checked; }
     void AddItem(ControlId list, std::string_view item) override { Mutable(list).items.emplace_back(item); }
-    void ClearItems(ControlId list) override {
-        Mutable(list).items.clear();
-        Mutable(list).selected.reset();
-    }
     std::string SelectedItemText(ControlId list) const override {
         const auto& state = State(list);
         return state.selected ? state.items.at(*state.selected) : std::string();

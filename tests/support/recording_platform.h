@@ -2,6 +2,7 @@
 // the end, message boxes and pages are recorded instead of happening.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
         : ForwardingPlatform(files), currentDirectory_(std::move(currentDirectory)) {}
 
     std::vector<Message> messages;
+    // Called while each message is up, before it is dismissed.
+    std::function<void()> whileMessageShown;
     std::vector<Start> starts;  // only the starts that succeeded
     int failedStarts = 0;
     int ends = 0;
@@ -57,6 +60,7 @@ public:
     void End() override { ++ends; }
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
         messages.push_back({text, icon, title});
+        if (whileMessageShown) whileMessageShown();
     }
     bool ShowPage(const std::string& path) override {
         pages.push_back(path);

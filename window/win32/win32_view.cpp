@@ -20,8 +20,6 @@ namespace {
 
 constexpr wchar_t WindowClassName[] = L"ZorthLauncherWindow";
 constexpr UINT DefaultDpi = 96;
-// How many entries the config list shows when it drops down.
-constexpr int DroppedRows = 8;
 // Makes the tooltip once the window is up.
 constexpr UINT_PTR TooltipTimer = 1;
 
@@ -72,21 +70,6 @@ POINT CentredOrigin(HWND window, SIZE outer) {
             std::max(screen.top, screen.top + (screen.bottom - screen.top - outer.cy) / 2)};
 }
 
-// The closed drop-down list is as high as its font makes it; this brings it
-// to `height`. Measured again after each change: Wine reports the field's
-// height with a margin that setting it does not take, so one step can miss.
-void FitClosedHeight(HWND list, int height) {
-    auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RECT shown{};
-        GetWindowRect(list, &shown);
-        const int difference = height - (shown.bottom - shown.top);
-        if (difference == 0 || field + difference <= 0) break;
-        field += difference;
-        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
-}
-
 bool IsClickable(ControlKind kind) {
     return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::CommandButton;
 }
@@ -130,15 +113,6 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-ScopedMenu CreateMenuBar() {
-    ScopedMenu menu(CreateMenu());
-    if (!menu) return menu;
-    // Plain items on the bar itself: choosing one sends WM_COMMAND at once.
-    for (const auto& item : MenuBar)
-        AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
-    return menu;
-}
-
 }  // namespace
 
 Win32View::~Win32View() {
@@ -148,7 +122,7 @@ Win32View::~Win32View() {
 bool Win32View::Create(LauncherPresenter& presenter) {
     presenter_ = &presenter;
     if (!RegisterWindowClass(instance_, &Win32View::WindowProcedure)) return false;
-    ScopedMenu menu = CreateMenuBar();
+    ScopedMenu menu = CreateFormMenuBar();
     // Created at a provisional place: its size depends on its DPI, which is
     // only known once it exists.
     window_ = CreateWindowExW(FormWindowExStyle, WindowClassName, Widen(LauncherWindow.caption).c_str(),
@@ -162,39 +136,12 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     // portraits are made at their size for it, and each control is created
     // once, at its place and with its font.
     const UINT dpi = WindowDpi(window_);
-    regularFont_ = CreateFormFont(dpi, false);
-    boldFont_ = CreateFormFont(dpi, true);
+    fonts_ = FormFonts::At(dpi);
     PlaceWindow(dpi, nullptr);
     StartupStepDone("fonts and window place");
     LoadPortraits(dpi);
     StartupStepDone("portraits");
-    return CreateControls(dpi);
-}
-
-bool Win32View::CreateControls(UINT dpi) {
-    // Top to bottom: the controls in table order, then the frames beneath
-    // everything, so no frame ever paints over what sits in it. Each new
-    // child goes beneath its siblings, so creating them in that order does it.
-    for (const bool frames : {false, true}) {
-        for (std::size_t index = 0; index < Controls.size(); ++index) {
-            const auto& control = Controls[index];
-            if ((control.kind == ControlKind::Frame) != frames) continue;
-            const std::wstring text = control.kind == ControlKind::Image ? std::wstring() : Widen(control.text);
-            const Rect place = PlaceOf(control.id, dpi);
-            // The id is the table's, for the window procedure and outside drivers.
-            const HWND handle =
-                CreateWindowExW(ControlExStyleOf(control.kind), ControlClassOf(control.kind), text.c_str(),
-                                ControlStyleOf(index), place.left, place.top, place.width, place.height, window_,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance_, nullptr);
-            if (!handle) return false;
-            controls_[index] = handle;
-            SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
-            // A drop-down list's heights follow its font, so it is sized once it has it.
-            if (control.kind == ControlKind::DropDownList) PlaceControl(control, dpi);
-            if (control.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
-            if (control.startsOn) SendMessageW(handle, BM_SETCHECK, BST_CHECKED, 0);
-        }
-    }
+    if (!CreateFormControls(window_, instance_, dpi, fonts_, controls_)) return false;
     StartupStepDone("controls");
     return true;
 }
@@ -238,17 +185,11 @@ void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
 }
 
 void Win32View::ApplyFonts(UINT dpi) {
-    ScopedFont regular = CreateFormFont(dpi, false);
-    ScopedFont bold = CreateFormFont(dpi, true);
-    std::swap(regularFont_, regular);
-    std::swap(boldFont_, bold);
+    FormFonts fonts = FormFonts::At(dpi);
+    std::swap(fonts_, fonts);
     for (const auto& control : Controls)
-        SendMessageW(Control(control.id), WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), FALSE);
+        SendMessageW(Control(control.id), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Of(control)), FALSE);
     // The old fonts go only now, at the end of the scope, when no control uses them.
-}
-
-HFONT Win32View::FontOf(const zorth::Control& control) const {
-    return control.bold ? boldFont_.Get() : regularFont_.Get();
 }
 
 void Win32View::PlaceWindow(UINT dpi, const RECT* suggested) {
@@ -258,24 +199,7 @@ void Win32View::PlaceWindow(UINT dpi, const RECT* suggested) {
 }
 
 void Win32View::PlaceControls(UINT dpi) {
-    for (const auto& control : Controls) PlaceControl(control, dpi);
-}
-
-Rect Win32View::PlaceOf(ControlId id, UINT dpi) {
-    return ToPixels(ClientRectTwips(id), static_cast<int>(dpi));
-}
-
-void Win32View::PlaceControl(const zorth::Control& control, UINT dpi) {
-    const HWND handle = Control(control.id);
-    const Rect place = PlaceOf(control.id, dpi);
-    int height = place.height;
-    if (control.kind == ControlKind::DropDownList) {
-        // A drop-down list's window height is that of its dropped list.
-        const auto row = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, 0, 0));
-        height += DroppedRows * (row > 0 ? row : place.height) + 2;
-    }
-    SetWindowPos(handle, nullptr, place.left, place.top, place.width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (control.kind == ControlKind::DropDownList) FitClosedHeight(handle, place.height);
+    for (const auto& control : Controls) PlaceFormControl(Control(control.id), control, dpi);
 }
 
 void Win32View::Show(int showCommand) {
@@ -513,10 +437,6 @@ bool Win32View::IsChecked(ControlId id) const {
 
 void Win32View::AddItem(ControlId list, std::string_view item) {
     SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
-}
-
-void Win32View::ClearItems(ControlId list) {
-    SendMessageW(Control(list), CB_RESETCONTENT, 0, 0);
 }
 
 std::string Win32View::SelectedItemText(ControlId list) const {

@@ -14,6 +14,7 @@
 #include "window/focus_order.h"
 #include "window/layout.h"
 #include "window/view.h"
+#include "window/win32/form_controls.h"
 
 namespace zorth {
 
@@ -45,7 +46,6 @@ public:
     void SetVisible(ControlId id, bool visible) override;
     bool IsChecked(ControlId id) const override;
     void AddItem(ControlId list, std::string_view item) override;
-    void ClearItems(ControlId list) override;
     std::string SelectedItemText(ControlId list) const override;
     void SetFocus(ControlId id) override;
     void Close() override;
@@ -54,8 +54,6 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // At the window's DPI, with the fonts already made.
-    bool CreateControls(UINT dpi);
     void CreateTooltip();
     void LoadPortraits(UINT dpi);
     // Everything that depends on the DPI; `suggested` is where Windows wants
@@ -64,9 +62,6 @@ private:
     void ApplyFonts(UINT dpi);
     void PlaceWindow(UINT dpi, const RECT* suggested);
     void PlaceControls(UINT dpi);
-    void PlaceControl(const zorth::Control& control, UINT dpi);
-    static Rect PlaceOf(ControlId id, UINT dpi);
-    HFONT FontOf(const zorth::Control& control) const;
     void DrawPortrait(const DRAWITEMSTRUCT& item) const;
     void Command(WPARAM wParam, LPARAM lParam);
     void Unload();
@@ -85,8 +80,7 @@ private:
     HWND tooltip_ = nullptr;  // made once the window is up (Show)
     std::array<HWND, ControlCount> controls_{};
     std::array<ScopedBitmap, CharacterRoster::Rows.size()> portraits_;
-    ScopedFont regularFont_;
-    ScopedFont boldFont_;
+    FormFonts fonts_;
     HWND savedFocus_ = nullptr;
     bool unloaded_ = false;
 };
