@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
-# Stages: the format and shellcheck checks; native unit tests; the same under
+# Stages: the format and shellcheck checks; native unit tests; the launch core
+# on generated hostile install trees; the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer; the Windows build with
 # clang; the release build twice, compared byte for byte; the imports of both
 # compilers' .exe against the functions Windows 7 has; the Windows build and
@@ -23,6 +24,9 @@ stage "native build and unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"
 ctest --preset native -j"$(nproc)"
+
+stage "the launch core on generated hostile install trees (thousands, a new seed each run)"
+build/native/tests/hostile/hostile_installs
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON -DZORTH_WERROR=ON >/dev/null

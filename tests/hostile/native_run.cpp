@@ -1,0 +1,143 @@
+#include "tests/hostile/native_run.h"
+
+#include <chrono>
+
+#include "core/config_files.h"
+#include "core/launch.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/hostile/disk_planter.h"
+#include "tests/hostile/fixed_cases.h"
+#include "tests/support/recording_platform.h"
+
+namespace zorth::hostile {
+namespace {
+
+std::string IconName(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return "error";
+        case MessageIcon::Warning:
+            return "warning";
+        default:
+            return "information";
+    }
+}
+
+}  // namespace
+
+std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
+    Plant(tree, *profile.planter);
+    Observed seen;
+    seen.root = profile.planter->PlatformPath(InstallRootKey(tree));
+    // The launcher runs in its install folder, as a double-click starts it.
+    test::RecordingPlatform recorder(*profile.platform, seen.root);
+    seen.listed = ListConfigFiles(recorder, seen.root);
+    seen.chosen = PlayerPick(tree.choices, seen.listed);
+
+    LaunchSettings settings;
+    settings.installRoot = seen.root;
+    settings.character = tree.choices.row;
+    settings.configName = seen.chosen;
+    settings.dedicated = tree.choices.dedicated;
+    settings.publicChecked = tree.choices.publicChecked;
+    settings.demoMod = tree.choices.demoMod;
+    settings.port = tree.choices.port;
+    settings.commandLine = tree.choices.commandLine;
+
+    const Snapshot before = profile.planter->Take();
+    try {
+        switch (Launch(recorder, settings)) {
+            case LaunchOutcome::Ended:
+                seen.outcome = Observed::Outcome::Ended;
+                break;
+            case LaunchOutcome::NoConfigSelected:
+                seen.outcome = Observed::Outcome::NoConfigSelected;
+                break;
+            case LaunchOutcome::StartFailed:
+                seen.outcome = Observed::Outcome::StartFailed;
+                break;
+        }
+    } catch (const std::exception& e) {
+        seen.crash = std::string("exception: ") + e.what();
+    } catch (...) {
+        seen.crash = "an exception of unknown type";
+    }
+    const Snapshot after = profile.planter->Take();
+    if (seen.outcome == Observed::Outcome::Ended && recorder.ends != 1)
+        seen.crash = "the launcher was ended " + std::to_string(recorder.ends) + " times";
+    if (seen.outcome != Observed::Outcome::Ended && recorder.ends != 0) seen.crash = "ended without starting";
+    if (!seen.crash.empty()) seen.outcome = Observed::Outcome::Crashed;
+    for (const auto& s : recorder.starts)
+        seen.starts.push_back({s.kind == test::RecordingPlatform::StartKind::Script, s.path, s.arguments});
+    for (const auto& m : recorder.messages) seen.messages.push_back({m.text, IconName(m.icon), m.title});
+    return Check(tree, profile.traits, before, after, seen);
+}
+
+namespace {
+
+std::string ShowAll(const std::vector<Violation>& violations) {
+    std::string text;
+    for (const auto& v : violations) text += "    " + Show(v) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> RunFixedCases(std::vector<Profile>& profiles) {
+    std::vector<std::string> failures;
+    for (const auto& fixed : FixedCases) {
+        const auto tree = Parse(std::string(fixed.tree));
+        if (!tree) {
+            failures.push_back("fixed case \"" + std::string(fixed.fault) + "\" does not parse");
+            continue;
+        }
+        for (auto& profile : profiles) {
+            const auto violations = RunNative(*tree, profile);
+            if (!violations.empty())
+                failures.push_back("fixed case \"" + std::string(fixed.fault) + "\" on " + profile.traits.name + ":\n" +
+                                   ShowAll(violations));
+        }
+    }
+    return failures;
+}
+
+std::size_t RunMany(std::vector<Profile>& profiles, const NativeRunOptions& options) {
+    std::size_t failed = 0, shrunk = 0;
+    for (const auto& failure : RunFixedCases(profiles)) {
+        ++failed;
+        options.print(failure);
+    }
+    for (std::size_t i = 0; i < options.trees; ++i) {
+        Profile& profile = profiles[i % profiles.size()];
+        const std::uint64_t seed = TreeSeed(options.seed, i);
+        const Tree tree = Generate(seed);
+        const auto violations = RunNative(tree, profile);
+        if (violations.empty()) continue;
+        ++failed;
+        std::string report = "FAILED tree " + std::to_string(i) + " (tree seed " + std::to_string(seed) + ") on " +
+                             profile.traits.name + ":\n" + ShowAll(violations);
+        if (shrunk < options.shrinkLimit) {
+            ++shrunk;
+            const std::string rule = violations.front().rule;
+            const Tree small = Shrink(tree, [&](const Tree& candidate) {
+                for (const auto& v : RunNative(candidate, profile))
+                    if (v.rule == rule) return true;
+                return false;
+            });
+            report += "  the tree:\n" + Describe(tree) + "  shrunk to:\n" + Describe(small) + "  which fails with:\n" +
+                      ShowAll(RunNative(small, profile));
+        }
+        options.print(report);
+    }
+    return failed;
+}
+
+Profile PosixProfile() {
+    Profile profile;
+    profile.traits.name = "POSIX";
+    profile.planter = std::make_unique<DiskPlanter>();
+    profile.platform = std::make_unique<PosixPlatform>();
+    return profile;
+}
+
+}  // namespace zorth::hostile
