@@ -6,7 +6,8 @@
 # clang; the release build twice, compared byte for byte; the imports of both
 # compilers' .exe against the functions Windows 7 has; the Windows build and
 # the Windows checks under Wine; the config rewrite killed at random moments,
-# and fuzzed. Fails when any test fails.
+# and fuzzed; the real launcher end to end under Wine, then on generated
+# hostile install trees. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,3 +60,6 @@ bash scripts/test-fuzz.sh
 
 stage "the real launcher under Wine, end to end: layout, launches, messages, help, hard folders"
 bash scripts/test-e2e.sh
+
+stage "the real launcher under Wine on generated hostile install trees"
+bash scripts/test-hostile-wine.sh

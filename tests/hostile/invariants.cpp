@@ -178,7 +178,7 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
                 PathOf(seen.root, c.dedicated ? InstallPaths::ServerScript : InstallPaths::ClientProgram);
             const std::string arguments = c.dedicated ? ExpectedServerArguments(c) : ExpectedClientArguments(c);
             if (s.script != c.dedicated || s.path != path) fail("started the wrong thing", s.path);
-            if (s.arguments != arguments)
+            if (!s.argumentsUnseen && s.arguments != arguments)
                 fail("arguments",
                      "expected \"" + arguments.substr(0, 200) + "\", got \"" + s.arguments.substr(0, 200) + "\"");
         }
@@ -191,9 +191,13 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
     bool refused = false;
     if (!c.config.empty()) {
         const int refusal = StartRefusal(c, seen.root);
+        // The generic skins the window removed when it started do not count.
+        std::set<std::string> generic;
+        for (auto skin : InstallPaths::GenericSkins) generic.insert(root + std::string(skin));
         bool unchanged = true;
         for (const auto& key : keys)
-            if (inside(key) && !Same(Find(before, key), Find(after, key))) unchanged = false;
+            if (inside(key) && !Same(Find(before, key), Find(after, key)) && !(generic.count(key) && !Find(after, key)))
+                unchanged = false;
         if (refusal > 0 && seen.outcome != Outcome::StartFailed)
             fail("start check", "a start past the limits was tried");
         if (refusal > 0 && !unchanged) fail("all or nothing", "files changed before a start that cannot work");
@@ -218,9 +222,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         if (copyable) {
             if (!now || now->kind != Kind::File || now->bytes != from->bytes || now->marks != 0)
                 fail("generic skin", generic + " is " + ShowNode(now) + ", expected a plain copy of " + source);
-        } else if (!SameButMarks(was, now)) {
-            // The launcher's own name: its marks may be cleared even when
-            // there is nothing to copy over it.
+        } else if (!SameButMarks(was, now) && !(now == nullptr && was->kind != Kind::Folder)) {
+            // The launcher's own name: the window removes it when it starts,
+            // and its marks may be cleared, when there is nothing to copy.
             fail("generic skin",
                  generic + " changed from " + ShowNode(was) + " to " + ShowNode(now) + " with nothing to copy");
         }
@@ -251,8 +255,10 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
             owned.insert(key);
 
     // current.cfg as the game will open it.
+    // current.cfg as the game will open it: the exact name, else, where case
+    // does not count, the name in any case.
     std::string published = data + "\\current.cfg";
-    if (traits.namesIgnoreCase)
+    if (traits.namesIgnoreCase && !before.count(published))
         for (const auto& [key, node] : before)
             if (key.starts_with(data + "\\") && SameIgnoringCase(key.substr(data.size() + 1), "current.cfg"))
                 published = key;

@@ -30,6 +30,9 @@ struct Observed {
         bool script = false;
         std::string path;
         std::string arguments;  // the argument text after the path, as the platform was asked to pass it
+        // The recorder could not see the text as passed (Wine's cmd expands a
+        // percent sign in a script's %* again; a quote upsets the record).
+        bool argumentsUnseen = false;
     };
     struct Message {
         std::string text;

@@ -4,6 +4,7 @@
 
 #include "core/config_files.h"
 #include "core/launch.h"
+#include "core/skins.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
@@ -31,6 +32,9 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
     seen.root = profile.planter->PlatformPath(InstallRootKey(tree));
     // The launcher runs in its install folder, as a double-click starts it.
     test::RecordingPlatform recorder(*profile.platform, seen.root);
+    const Snapshot before = profile.planter->Take();
+    // What the window does when it starts: lists the configs and removes
+    // the generic skins an earlier launch left.
     seen.listed = ListConfigFiles(recorder, seen.root);
     seen.chosen = PlayerPick(tree.choices, seen.listed);
 
@@ -44,8 +48,8 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
     settings.port = tree.choices.port;
     settings.commandLine = tree.choices.commandLine;
 
-    const Snapshot before = profile.planter->Take();
     try {
+        ClearCharacterSkins(recorder, seen.root);
         switch (Launch(recorder, settings)) {
             case LaunchOutcome::Ended:
                 seen.outcome = Observed::Outcome::Ended;
