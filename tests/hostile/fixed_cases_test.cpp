@@ -10,6 +10,7 @@ namespace {
 TEST(HostileInstalls, FixedCasesHold) {
     std::vector<Profile> profiles;
     profiles.push_back(PosixProfile());
+    for (auto& profile : ModelProfiles()) profiles.push_back(std::move(profile));
     for (const auto& failure : RunFixedCases(profiles)) ADD_FAILURE() << failure;
 }
 

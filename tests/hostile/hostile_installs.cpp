@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Profile> profiles;
     profiles.push_back(PosixProfile());
+    for (auto& profile : ModelProfiles()) profiles.push_back(std::move(profile));
     options.print = [](const std::string& text) { std::fputs((text + "\n").c_str(), stdout); };
 
     const auto started = std::chrono::steady_clock::now();
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
     if (oneTree != 0) {
         // The one tree, shrunk when it fails.
         trees = 1;
-        const Tree tree = Generate(oneTree);
-        std::fputs(Describe(tree).c_str(), stdout);
         for (auto& profile : profiles) {
+            const Tree tree = Generate(oneTree, profile.generate);
+            std::printf("on %s:\n%s", profile.traits.name.c_str(), Describe(tree).c_str());
             const auto violations = RunNative(tree, profile);
             for (const auto& v : violations) std::printf("  %s: %s\n", profile.traits.name.c_str(), Show(v).c_str());
             if (violations.empty()) continue;

@@ -62,6 +62,11 @@ bool SameButMarks(const Node* a, const Node* b) {
     return plain == *a;
 }
 
+// A file of the launcher's in a protected install that it cannot replace.
+bool Stuck(const Traits& traits, const Node* was) {
+    return traits.protectedInstall && was && (was->kind == Kind::Link || (was->marks & Mark::ReadOnly));
+}
+
 std::size_t Count(std::string_view text, std::string_view characters) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [&](char c) { return characters.find(c) != std::string_view::npos; }));
@@ -220,6 +225,7 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         const Node* now = Find(after, generic);
         const bool copyable = from && from->kind == Kind::File && !(was && was->kind == Kind::Folder);
         if (copyable) {
+            if (Stuck(traits, was) && Same(was, now)) continue;
             if (!now || now->kind != Kind::File || now->bytes != from->bytes || now->marks != 0)
                 fail("generic skin", generic + " is " + ShowNode(now) + ", expected a plain copy of " + source);
         } else if (!SameButMarks(was, now) && !(now == nullptr && was->kind != Kind::Folder)) {
@@ -292,6 +298,7 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
                 fail("current.cfg", "beside \"" + c.config + "\" it is " + ShowNode(game));
         } else if (was && was->kind == Kind::Folder) {
             if (!Same(was, game)) fail("current.cfg", "a folder at current.cfg changed to " + ShowNode(game));
+        } else if (Stuck(traits, was) && Same(was, game)) {
         } else if (!readable) {
             if (game) fail("current.cfg", "left as " + ShowNode(game) + " though \"" + c.config + "\" cannot be read");
         } else if (!game || game->kind != Kind::File || game->bytes != rewritten) {

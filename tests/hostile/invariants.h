@@ -21,6 +21,11 @@ struct Traits {
     bool readOnlyKeepsTarget = false;
     // nul.cfg, com1.cfg and the like are devices, never files.
     bool devicesByName = false;
+    // The install's own files cannot be written (Program Files under UAC
+    // virtualization): a read-only file or a link there at one of the
+    // launcher's names cannot be replaced, since the worst case is assumed
+    // for a rename over it and a read-only file is not opened for writing.
+    bool protectedInstall = false;
 };
 
 // What a launch did besides changing files.

@@ -1,5 +1,6 @@
 #include "tests/hostile/native_run.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/config_files.h"
@@ -8,6 +9,8 @@
 #include "platform/posix/posix_platform.h"
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
+#include "tests/hostile/model_planter.h"
+#include "tests/support/model_platform.h"
 #include "tests/support/recording_platform.h"
 
 namespace zorth::hostile {
@@ -31,7 +34,8 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
     Observed seen;
     seen.root = profile.planter->PlatformPath(InstallRootKey(tree));
     // The launcher runs in its install folder, as a double-click starts it.
-    test::RecordingPlatform recorder(*profile.platform, seen.root);
+    const auto platform = profile.platform();
+    test::RecordingPlatform recorder(*platform, seen.root);
     const Snapshot before = profile.planter->Take();
     // What the window does when it starts: lists the configs and removes
     // the generic skins an earlier launch left.
@@ -96,6 +100,10 @@ std::vector<std::string> RunFixedCases(std::vector<Profile>& profiles) {
             continue;
         }
         for (auto& profile : profiles) {
+            // A name holding a backslash exists only where names may hold one.
+            const bool backslash = std::any_of(tree->entries.begin(), tree->entries.end(),
+                                               [](const Entry& e) { return e.name.find('\\') != std::string::npos; });
+            if (backslash && profile.generate.windowsNames) continue;
             const auto violations = RunNative(*tree, profile);
             if (!violations.empty())
                 failures.push_back("fixed case \"" + std::string(fixed.fault) + "\" on " + profile.traits.name + ":\n" +
@@ -114,7 +122,7 @@ std::size_t RunMany(std::vector<Profile>& profiles, const NativeRunOptions& opti
     for (std::size_t i = 0; i < options.trees; ++i) {
         Profile& profile = profiles[i % profiles.size()];
         const std::uint64_t seed = TreeSeed(options.seed, i);
-        const Tree tree = Generate(seed);
+        const Tree tree = Generate(seed, profile.generate);
         const auto violations = RunNative(tree, profile);
         if (violations.empty()) continue;
         ++failed;
@@ -140,8 +148,30 @@ Profile PosixProfile() {
     Profile profile;
     profile.traits.name = "POSIX";
     profile.planter = std::make_unique<DiskPlanter>();
-    profile.platform = std::make_unique<PosixPlatform>();
+    profile.platform = [] { return std::make_unique<PosixPlatform>(); };
     return profile;
+}
+
+std::vector<Profile> ModelProfiles() {
+    std::vector<Profile> profiles;
+    for (const auto model : {test::ModelProfile::Ntfs, test::ModelProfile::ProgramFiles, test::ModelProfile::Wine}) {
+        Profile profile;
+        profile.traits.name = model == test::ModelProfile::Ntfs           ? "model NTFS"
+                              : model == test::ModelProfile::ProgramFiles ? "model Program Files"
+                                                                          : "model Wine";
+        profile.traits.namesIgnoreCase = true;
+        profile.traits.devicesByName = true;
+        // Wine replaces a read-only file; Windows refuses.
+        profile.traits.readOnlyKeepsTarget = model != test::ModelProfile::Wine;
+        profile.traits.protectedInstall = model == test::ModelProfile::ProgramFiles;
+        auto planter = std::make_unique<ModelPlanter>(model);
+        ModelPlanter* files = planter.get();
+        profile.planter = std::move(planter);
+        profile.platform = [files] { return std::make_unique<test::ModelPlatform>(files->Model()); };
+        profile.generate.windowsNames = true;
+        profiles.push_back(std::move(profile));
+    }
+    return profiles;
 }
 
 }  // namespace zorth::hostile

@@ -13,12 +13,13 @@
 
 namespace zorth::hostile {
 
-// A file system the core runs on: how to plant in it, the platform over it,
-// and how it treats names and marks.
+// A file system the core runs on: how to plant in it, the platform over
+// what was planted, how it treats names and marks, and what names it holds.
 struct Profile {
     Traits traits;
     std::unique_ptr<Planter> planter;
-    std::unique_ptr<Platform> platform;
+    std::function<std::unique_ptr<Platform>()> platform;
+    GenerateOptions generate;
 };
 
 std::vector<Violation> RunNative(const Tree& tree, Profile& profile);
@@ -41,5 +42,8 @@ std::vector<std::string> RunFixedCases(std::vector<Profile>& profiles);
 
 // The POSIX profile over a fresh folder on the disk.
 Profile PosixProfile();
+// The model of Windows' rules in each of its profiles: NTFS, Program Files
+// under UAC virtualization, Wine.
+std::vector<Profile> ModelProfiles();
 
 }  // namespace zorth::hostile
