@@ -7,6 +7,7 @@
 #include "core/install_layout.h"
 #include "core/launch.h"
 #include "platform/command_line.h"
+#include "platform/temporary_name.h"
 
 namespace zorth::hostile {
 namespace {
@@ -67,6 +68,13 @@ bool Stuck(const Traits& traits, const Node* was) {
     return traits.protectedInstall && was && (was->kind == Kind::Link || (was->marks & Mark::ReadOnly));
 }
 
+// A temporary of the launcher's naming (a final name, ".new" or ".tmp", a
+// tilde and eight hex digits) directly in `folder`.
+bool IsLeftoverIn(const std::string& key, const std::string& folder) {
+    return key.starts_with(folder + "\\") && key.find('\\', folder.size() + 1) == std::string::npos &&
+           IsLeftoverTemporary(std::string_view(key).substr(folder.size() + 1));
+}
+
 std::size_t Count(std::string_view text, std::string_view characters) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [&](char c) { return characters.find(c) != std::string_view::npos; }));
@@ -125,6 +133,7 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
     c.config = seen.chosen;
     const std::string root = InstallRootKey(tree);
     const std::string data = root + "\\data";
+    const std::string skins = data + "\\skins";
     auto inside = [&](const std::string& key) { return key.starts_with(root + "\\"); };
 
     // Nothing outside the install changes: files, marks, links' targets.
@@ -138,8 +147,12 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
     // The list shows names of files only, and never a name that is a path.
     for (const auto& name : seen.listed) {
         if (name.find_first_of("\\/") != std::string::npos) fail("path listed", "the list shows \"" + name + "\"");
+        // A link is listed as the system lists it (Wine shows one as a plain
+        // file, a dangling one too); a folder never is.
+        const Node* entry = Find(before, data + "\\" + name);
         const Node* node = Resolve(before, data + "\\" + name);
-        if (!node || node->kind != Kind::File) fail("non-file listed", "the list shows \"" + name + "\"");
+        if (!entry || (entry->kind != Kind::Link && (!node || node->kind != Kind::File)))
+            fail("non-file listed", "the list shows \"" + name + "\"");
     }
 
     // The outcome and the messages: one of the two written messages, or none
@@ -196,12 +209,13 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
     bool refused = false;
     if (!c.config.empty()) {
         const int refusal = StartRefusal(c, seen.root);
-        // The generic skins the window removed when it started do not count.
+        // The generic skins and leftovers the window removed when it started do not count.
         std::set<std::string> generic;
         for (auto skin : InstallPaths::GenericSkins) generic.insert(root + std::string(skin));
         bool unchanged = true;
         for (const auto& key : keys)
-            if (inside(key) && !Same(Find(before, key), Find(after, key)) && !(generic.count(key) && !Find(after, key)))
+            if (inside(key) && !Same(Find(before, key), Find(after, key)) &&
+                !((generic.count(key) || IsLeftoverIn(key, skins)) && !Find(after, key)))
                 unchanged = false;
         if (refusal > 0 && seen.outcome != Outcome::StartFailed)
             fail("start check", "a start past the limits was tried");
@@ -250,35 +264,59 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
             wantActive = c.demoMod ? pak : nullptr;
             wantParked = c.demoMod ? nullptr : pak;
         }
-        if (!Same(wantActive, Find(after, active)) || !Same(wantParked, Find(after, parked)))
+        // Program Files under virtualization renames none of the install's files.
+        const bool kept = traits.protectedInstall && Same(a, Find(after, active)) && Same(p, Find(after, parked));
+        if (!kept && (!Same(wantActive, Find(after, active)) || !Same(wantParked, Find(after, parked))))
             fail("mod pak", std::string("pak5.pak is ") + ShowNode(Find(after, active)) + ", unused_pak5.pak is " +
                                 ShowNode(Find(after, parked)) + ", with the mod " + (c.demoMod ? "on" : "off"));
     }
 
-    // Temporary names that something else left: the launch may remove them.
+    // Names the launcher once used for its temporaries: it may remove them.
     for (const auto& [key, node] : before)
         if (key.starts_with(data + "\\") && (key.ends_with(".new") || key.ends_with(".tmp")) && !Find(after, key))
             owned.insert(key);
+    // The temporaries of a run stopped half-way go, the link itself where one
+    // is at such a name: those of the skins when the window starts, those of
+    // the data folder when a config is rewritten. Hidden and system files
+    // are not listed, so not found.
+    const bool rewrites = !c.config.empty() && !c.dedicated;
+    for (const auto& [key, node] : before) {
+        if (!IsLeftoverIn(key, skins) && !(rewrites && IsLeftoverIn(key, data))) continue;
+        owned.insert(key);
+        const Node* file = Resolve(before, key);
+        const bool listed = file && file->kind == Kind::File && (file->marks & (Mark::Hidden | Mark::System)) == 0;
+        const Node* now = Find(after, key);
+        // Program Files under virtualization deletes none of the install's files.
+        if (listed && now && !(traits.protectedInstall && Same(&node, now)))
+            fail("leftover", key + " stays (" + ShowNode(now) + ")");
+        if (!listed && !Same(&node, now)) fail("leftover", key + " changed to " + ShowNode(now) + " though not listed");
+    }
 
     // current.cfg as the game will open it.
     // current.cfg as the game will open it: the exact name, else, where case
-    // does not count, the name in any case.
-    std::string published = data + "\\current.cfg";
-    if (traits.namesIgnoreCase && !before.count(published))
-        for (const auto& [key, node] : before)
-            if (key.starts_with(data + "\\") && SameIgnoringCase(key.substr(data.size() + 1), "current.cfg"))
-                published = key;
+    // does not count, the name in any case (a replace may change its case).
+    auto publishedIn = [&](const Snapshot& snapshot) {
+        std::string published = data + "\\current.cfg";
+        if (traits.namesIgnoreCase && !snapshot.count(published))
+            for (const auto& [key, node] : snapshot)
+                if (key.starts_with(data + "\\") && SameIgnoringCase(key.substr(data.size() + 1), "current.cfg"))
+                    published = key;
+        return published;
+    };
+    const std::string published = publishedIn(before);
+    const std::string publishedAfter = publishedIn(after);
 
     if (!c.config.empty() && !c.dedicated) {
         const std::string chosen = data + "\\" + c.config;
         owned.insert(chosen);
         owned.insert(published);
+        owned.insert(publishedAfter);
         const Node* source = Resolve(before, chosen);
         const bool readable = source && source->kind == Kind::File && !(traits.devicesByName && IsDeviceName(c.config));
         const bool readOnly = readable && (source->marks & Mark::ReadOnly) && traits.readOnlyKeepsTarget;
         const std::string rewritten = readable ? RewriteConfigText(source->bytes, character.number) : "";
         const Node* now = Find(after, chosen);
-        if (!readable || readOnly) {
+        if (!readable || readOnly || (Stuck(traits, Find(before, chosen)) && Same(Find(before, chosen), now))) {
             if (!Same(Find(before, chosen), now))
                 fail("config", "\"" + c.config + "\" changed though it " +
                                    (readable ? "is read-only" : "cannot be read") + ": now " + ShowNode(now));
@@ -289,7 +327,7 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
 
         const bool chosenIsPublished = SameIgnoringCase(c.config, "current.cfg");
         const Node* was = Find(before, published);
-        const Node* game = Find(after, published);
+        const Node* game = Find(after, publishedAfter);
         if (chosenIsPublished && (traits.namesIgnoreCase || c.config == "current.cfg")) {
             // One file: its rule is the config's.
         } else if (chosenIsPublished) {

@@ -211,6 +211,14 @@ std::string TypedText(Draw& draw, bool dedicated) {
     }
 }
 
+// A tilde and eight lower-case hex digits.
+std::string RandomTail(Draw& draw) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string tail = "~";
+    for (int i = 0; i < 8; ++i) tail += digits[draw.Below(16)];
+    return tail;
+}
+
 void Add(Tree& tree, std::string folder, std::string name, Kind kind, std::string bytes = {}, unsigned marks = 0,
          std::string target = {}) {
     tree.entries.push_back(
@@ -306,11 +314,11 @@ Tree Generate(std::uint64_t seed, const GenerateOptions& options) {
                 else
                     Add(tree, skins, name, Kind::File, "skin " + name + "\r\n", DrawMarks(draw, 12));
             }
-        for (auto generic : InstallPaths::GenericSkins)
-            if (draw.Chance(30)) {
-                const std::string name(generic.substr(generic.rfind('\\') + 1));
-                AddSomething(tree, draw, skins, name, "generic from an earlier launch\r\n", 20);
-            }
+        for (auto generic : InstallPaths::GenericSkins) {
+            const std::string name(generic.substr(generic.rfind('\\') + 1));
+            if (draw.Chance(30)) AddSomething(tree, draw, skins, name, "generic from an earlier launch\r\n", 20);
+            if (draw.Chance(5)) AddSomething(tree, draw, skins, name + ".tmp" + RandomTail(draw), "half a copy", 10);
+        }
     }
     for (auto program : {InstallPaths::ClientProgram, InstallPaths::ServerScript}) {
         const std::size_t roll = draw.Below(100);
@@ -367,6 +375,12 @@ Tree Generate(std::uint64_t seed, const GenerateOptions& options) {
         if (!configs.empty() && draw.Chance(12))
             AddSomething(tree, draw, "\\data", configs[draw.Below(configs.size())] + ".new", "half a rewrite", 10);
         if (draw.Chance(10)) AddSomething(tree, draw, "\\data", "current.cfg.tmp", "half a copy", 10);
+        // And at the names it uses now: the final name, ".new" or ".tmp", a
+        // tilde and eight hex digits.
+        if (!configs.empty() && draw.Chance(8))
+            AddSomething(tree, draw, "\\data", configs[draw.Below(configs.size())] + ".new" + RandomTail(draw),
+                         "half a rewrite", 10);
+        if (draw.Chance(6)) AddSomething(tree, draw, "\\data", "current.cfg.tmp" + RandomTail(draw), "half a copy", 10);
     }
 
     Choices& c = tree.choices;
