@@ -13,7 +13,7 @@ struct FixedCase {
 };
 
 // clang-format off
-inline constexpr std::array<FixedCase, 5> FixedCases = {{
+inline constexpr std::array<FixedCase, 6> FixedCases = {{
     {"a listed name holding backslashes leads the rewrite to a file outside the install", R"(
 root "V" "%"
 out file "" "escaped0.cfg" "s"
@@ -42,6 +42,11 @@ choose row 0 config "c.cfg" client port "27992" text ""
 root "^"
 in file "\\data" "r\{250}.cfg" "b"
 choose row 0 config "r\{250}.cfg" client port "27992" text ""
+)"},
+    {"a read-only leftover of a stopped run stays where Windows refuses to replace or delete it", R"(
+root "\xF0\x9D\x94\x99"
+in file "\\data\\skins" "m_handh.tga.tmp~811cab34" marks r ""
+choose row 0 config "" client port "27992" text ""
 )"},
 }};
 // clang-format on

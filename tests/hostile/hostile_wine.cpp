@@ -14,11 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "e2e/tools/hex_text.h"
 #include "platform/command_line.h"
 #include "tests/hostile/disk_planter.h"
+#include "tests/hostile/fixed_cases.h"
 #include "tests/hostile/invariants.h"
 
 namespace zorth::hostile {
@@ -225,6 +228,8 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
             seen.starts.back().path =
                 command.substr(command.starts_with('"') ? 1 : 0, command.starts_with('"') ? end - 2 : end);
             seen.starts.back().arguments = command.substr(end);
+            // A line break in the command line breaks the record's line too.
+            seen.starts.back().argumentsUnseen = played.choices.commandLine.find_first_of("\r\n") != std::string::npos;
         } else if (!inGame && line.starts_with("arguments=") && !seen.starts.empty()) {
             seen.starts.back().arguments = " " + line.substr(10);
             seen.starts.back().argumentsUnseen = ExpectedServerArguments(played.choices).find_first_of("%\"") !=
@@ -236,7 +241,9 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
 
     Traits traits;
     traits.name = "Wine";
-    traits.devicesByName = true;
+    // The launcher opens every file by its \\?\ path, where nul.cfg is a
+    // plain name under Wine too.
+    traits.devicesByName = false;
     // A name Wine does not find as written it looks up in any case.
     traits.namesIgnoreCase = true;
     return Check(played, traits, before, after, seen);
@@ -291,6 +298,22 @@ int main(int argc, char** argv) {
     options.rootBudget = setup.budget;
 
     std::size_t failed = 0;
+    // The fixed cases first, those whose names Windows can hold.
+    for (const auto& fixed : oneTree ? std::span<const FixedCase>() : std::span<const FixedCase>(FixedCases)) {
+        const auto tree = Parse(std::string(fixed.tree));
+        if (!tree) continue;
+        const bool windowsNames = std::none_of(tree->entries.begin(), tree->entries.end(), [](const Entry& e) {
+            return e.name.find_first_of("<>|\":*?\\") != std::string::npos;
+        });
+        if (!windowsNames) continue;
+        std::string log;
+        const auto violations = RunWine(*tree, setup, log);
+        if (violations.empty()) continue;
+        ++failed;
+        std::printf("FAILED fixed case \"%s\":\n", std::string(fixed.fault).c_str());
+        for (const auto& v : violations) std::printf("    %s\n", Show(v).c_str());
+        std::fflush(stdout);
+    }
     for (std::size_t i = 0; i < trees; ++i) {
         const std::uint64_t treeSeed = oneTree ? oneTree : TreeSeed(seed, i);
         const Tree tree = Generate(treeSeed, options);

@@ -219,7 +219,12 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
                 unchanged = false;
         if (refusal > 0 && seen.outcome != Outcome::StartFailed)
             fail("start check", "a start past the limits was tried");
-        if (refusal > 0 && !unchanged) fail("all or nothing", "files changed before a start that cannot work");
+        if (refusal > 0 && !unchanged) {
+            std::string changed;
+            for (const auto& key : keys)
+                if (inside(key) && !Same(Find(before, key), Find(after, key))) changed += " " + key;
+            fail("all or nothing", "files changed before a start that cannot work:" + changed);
+        }
         if (refusal < 0 && seen.outcome == Outcome::StartFailed && startable)
             fail("start check", "a start within every limit failed with the program there");
         refused = refusal > 0 || (refusal == 0 && seen.outcome == Outcome::StartFailed && unchanged);
@@ -286,6 +291,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         const Node* file = Resolve(before, key);
         const bool listed = file && file->kind == Kind::File && (file->marks & (Mark::Hidden | Mark::System)) == 0;
         const Node* now = Find(after, key);
+        // Whether a link to no file is listed is the system's business; the
+        // link may go, what it points to stays (checked above).
+        if (!listed && node.kind == Kind::Link && !now) continue;
         // Program Files under virtualization deletes none of the install's files.
         if (listed && now && !(traits.protectedInstall && Same(&node, now)))
             fail("leftover", key + " stays (" + ShowNode(now) + ")");
@@ -313,10 +321,15 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         owned.insert(publishedAfter);
         const Node* source = Resolve(before, chosen);
         const bool readable = source && source->kind == Kind::File && !(traits.devicesByName && IsDeviceName(c.config));
-        const bool readOnly = readable && (source->marks & Mark::ReadOnly) && traits.readOnlyKeepsTarget;
+        // A read-only config is left as it is where the system refuses to
+        // replace it; elsewhere the launcher may leave it too, or replace it.
+        const bool readOnly = readable && (source->marks & Mark::ReadOnly);
+        const bool mayStay = readOnly && !traits.readOnlyKeepsTarget;
         const std::string rewritten = readable ? RewriteConfigText(source->bytes, character.number) : "";
         const Node* now = Find(after, chosen);
-        if (!readable || readOnly || (Stuck(traits, Find(before, chosen)) && Same(Find(before, chosen), now))) {
+        if (mayStay && Same(Find(before, chosen), now)) {
+        } else if (!readable || (readOnly && !mayStay) ||
+                   (Stuck(traits, Find(before, chosen)) && Same(Find(before, chosen), now))) {
             if (!Same(Find(before, chosen), now))
                 fail("config", "\"" + c.config + "\" changed though it " +
                                    (readable ? "is read-only" : "cannot be read") + ": now " + ShowNode(now));
@@ -337,6 +350,8 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         } else if (was && was->kind == Kind::Folder) {
             if (!Same(was, game)) fail("current.cfg", "a folder at current.cfg changed to " + ShowNode(game));
         } else if (Stuck(traits, was) && Same(was, game)) {
+        } else if (!readable && traits.protectedInstall && Same(was, game)) {
+            // Program Files under virtualization deletes none of the install's files.
         } else if (!readable) {
             if (game) fail("current.cfg", "left as " + ShowNode(game) + " though \"" + c.config + "\" cannot be read");
         } else if (!game || game->kind != Kind::File || game->bytes != rewritten) {

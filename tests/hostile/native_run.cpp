@@ -160,7 +160,9 @@ std::vector<Profile> ModelProfiles() {
                               : model == test::ModelProfile::ProgramFiles ? "model Program Files"
                                                                           : "model Wine";
         profile.traits.namesIgnoreCase = true;
-        profile.traits.devicesByName = true;
+        // Every path the launcher gives the file calls is in its \\?\ form,
+        // where nul.cfg and com1.cfg are plain names.
+        profile.traits.devicesByName = false;
         // Wine replaces a read-only file; Windows refuses.
         profile.traits.readOnlyKeepsTarget = model != test::ModelProfile::Wine;
         profile.traits.protectedInstall = model == test::ModelProfile::ProgramFiles;

@@ -7,6 +7,7 @@
 
 #include "core/install_layout.h"
 #include "platform/command_line.h"
+#include "platform/temporary_name.h"
 
 namespace zorth::hostile {
 namespace {
@@ -358,7 +359,11 @@ Tree Generate(std::uint64_t seed, const GenerateOptions& options) {
                 name = std::string(draw.Pick(ConfigNames));
                 if (options.windowsNames && !WindowsName(name)) continue;
             }
-            if (std::find(configs.begin(), configs.end(), name) != configs.end()) continue;
+            // Names that differ only in case are two files only where case counts.
+            const auto same = [&](const std::string& other) {
+                return other == name || (options.windowsNames && SameFileName(other, name));
+            };
+            if (std::any_of(configs.begin(), configs.end(), same)) continue;
             configs.push_back(name);
             const std::size_t form = draw.Below(100);
             if (form < 4)
@@ -368,7 +373,10 @@ Tree Generate(std::uint64_t seed, const GenerateOptions& options) {
             else
                 Add(tree, "\\data", name, Kind::File, ConfigText(draw), DrawMarks(draw, 14));
         }
-        if (std::find(configs.begin(), configs.end(), "current.cfg") == configs.end() && draw.Chance(60))
+        const auto published = [&](const std::string& name) {
+            return name == "current.cfg" || (options.windowsNames && SameFileName(name, "current.cfg"));
+        };
+        if (std::none_of(configs.begin(), configs.end(), published) && draw.Chance(60))
             AddSomething(tree, draw, "\\data", "current.cfg", "set character \"9\"\r\n// an earlier launch\r\n", 20);
         // What a run killed in the middle, or another program, left at the
         // names the launcher once used for its temporary files.
