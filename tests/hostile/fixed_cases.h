@@ -13,7 +13,7 @@ struct FixedCase {
 };
 
 // clang-format off
-inline constexpr std::array<FixedCase, 6> FixedCases = {{
+inline constexpr std::array<FixedCase, 7> FixedCases = {{
     {"a listed name holding backslashes leads the rewrite to a file outside the install", R"(
 root "V" "%"
 out file "" "escaped0.cfg" "s"
@@ -47,6 +47,12 @@ choose row 0 config "r\{250}.cfg" client port "27992" text ""
 root "\xF0\x9D\x94\x99"
 in file "\\data\\skins" "m_handh.tga.tmp~811cab34" marks r ""
 choose row 0 config "" client port "27992" text ""
+)"},
+    {"a read-only current.cfg of an earlier launch stays when the chosen config cannot be read", R"(
+root "["
+in link "\\data" "c.cfg" -> "victim23"
+in file "\\data" "current.cfg" marks r ""
+choose row 0 config "c.cfg" client port "27992" text ""
 )"},
 }};
 // clang-format on

@@ -204,10 +204,17 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
     if (!launcherEnded) Stop(launcher);
     lap("stopped");
 
-    // What the stand-ins wrote is the test's, not the launch's.
+    // What the stand-ins wrote is the test's, not the launch's. A restart
+    // script hands its %* on to the game through cmd, which acts on the
+    // player's own typed text there (a > makes a file in the install folder):
+    // new files there are the script's when that text holds what cmd acts on.
+    const bool scriptActs = c.dedicated && (c.commandLine + c.port).find_first_of("<>|&") != std::string::npos;
     std::string records = ReadFile(install + "/launched.txt");
     for (auto it = after.begin(); it != after.end();) {
-        if (it->first == rootKey + "\\launched.txt" || it->first.starts_with(rootKey + "\\launched_data"))
+        const bool inRoot = it->first.starts_with(rootKey + "\\") &&
+                            it->first.find('\\', rootKey.size() + 1) == std::string::npos;
+        if (it->first == rootKey + "\\launched.txt" || it->first.starts_with(rootKey + "\\launched_data") ||
+            (scriptActs && inRoot && !before.count(it->first)))
             it = after.erase(it);
         else
             ++it;

@@ -242,12 +242,19 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         const Node* from = Resolve(before, source);
         const Node* was = Find(before, generic);
         const Node* now = Find(after, generic);
-        const bool copyable = from && from->kind == Kind::File && !(was && was->kind == Kind::Folder);
+        // A link to a folder at the name is a folder there as Wine sees it, a
+        // link elsewhere: it may stay or be replaced.
+        const Node* at = Resolve(before, generic);
+        const bool linkToFolder = was && was->kind == Kind::Link && at && at->kind == Kind::Folder;
+        const bool folder = (was && was->kind == Kind::Folder) || linkToFolder;
+        const bool copyable = from && from->kind == Kind::File && !folder;
+        const bool copied = from && now && now->kind == Kind::File && now->bytes == from->bytes && now->marks == 0;
+        if (linkToFolder && (Same(was, now) || !now || copied)) continue;
         if (copyable) {
             if (Stuck(traits, was) && Same(was, now)) continue;
             if (!now || now->kind != Kind::File || now->bytes != from->bytes || now->marks != 0)
                 fail("generic skin", generic + " is " + ShowNode(now) + ", expected a plain copy of " + source);
-        } else if (!SameButMarks(was, now) && !(now == nullptr && was->kind != Kind::Folder)) {
+        } else if (!SameButMarks(was, now) && !(now == nullptr && !folder)) {
             // The launcher's own name: the window removes it when it starts,
             // and its marks may be cleared, when there is nothing to copy.
             fail("generic skin",
@@ -353,7 +360,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         } else if (!readable && traits.protectedInstall && Same(was, game)) {
             // Program Files under virtualization deletes none of the install's files.
         } else if (!readable) {
-            if (game) fail("current.cfg", "left as " + ShowNode(game) + " though \"" + c.config + "\" cannot be read");
+            // A link to nothing is no current.cfg to the game either.
+            if (game && Resolve(after, publishedAfter))
+                fail("current.cfg", "left as " + ShowNode(game) + " though \"" + c.config + "\" cannot be read");
         } else if (!game || game->kind != Kind::File || game->bytes != rewritten) {
             fail("current.cfg", "the game would read " + ShowNode(game) + ", not \"" + c.config + "\" rewritten");
         }
