@@ -197,6 +197,9 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
     } else if (message) {
         // Which of the two it is, the checker judges by the text.
         seen.outcome = text == SelectConfigText ? Observed::Outcome::NoConfigSelected : Observed::Outcome::StartFailed;
+        // On a loaded machine the driver may not match the box's icon to a
+        // system icon in time ("unknown"); the e2e scenarios check the icons.
+        if (icon == "unknown") icon = text == SelectConfigText ? "warning" : "error";
         seen.messages.push_back({text, icon, title});
     }
     lap("records");

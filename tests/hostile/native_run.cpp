@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "core/config_files.h"
 #include "core/launch.h"
@@ -27,6 +28,27 @@ std::string IconName(MessageIcon icon) {
     }
 }
 
+// Takes a snapshot the moment the game or the script is started: what the
+// game finds then is what counts, and nothing may change afterwards.
+class SnapshotAtStart : public test::RecordingPlatform {
+public:
+    SnapshotAtStart(Platform& files, std::string root, Planter& planter)
+        : RecordingPlatform(files, std::move(root)), planter_(planter) {}
+    std::optional<Snapshot> atStart;
+
+    bool StartProgram(const std::string& program, const std::string& arguments) override {
+        atStart = planter_.Take();
+        return RecordingPlatform::StartProgram(program, arguments);
+    }
+    bool StartScript(const std::string& script, const std::string& arguments) override {
+        atStart = planter_.Take();
+        return RecordingPlatform::StartScript(script, arguments);
+    }
+
+private:
+    Planter& planter_;
+};
+
 }  // namespace
 
 std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
@@ -35,7 +57,7 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
     seen.root = profile.planter->PlatformPath(InstallRootKey(tree));
     // The launcher runs in its install folder, as a double-click starts it.
     const auto platform = profile.platform();
-    test::RecordingPlatform recorder(*platform, seen.root);
+    SnapshotAtStart recorder(*platform, seen.root, *profile.planter);
     const Snapshot before = profile.planter->Take();
     // What the window does when it starts: lists the configs and removes
     // the generic skins an earlier launch left.
@@ -78,7 +100,10 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
     for (const auto& s : recorder.starts)
         seen.starts.push_back({s.kind == test::RecordingPlatform::StartKind::Script, s.path, s.arguments});
     for (const auto& m : recorder.messages) seen.messages.push_back({m.text, IconName(m.icon), m.title});
-    return Check(tree, profile.traits, before, after, seen);
+    auto violations = Check(tree, profile.traits, before, after, seen);
+    if (recorder.atStart && *recorder.atStart != after)
+        violations.push_back({"after the start", "files changed after the game or the script was started"});
+    return violations;
 }
 
 namespace {
