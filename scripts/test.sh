@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 and runs every test of the project.
-# Stages: the format and shellcheck checks; native unit tests; the same under
+# Stages: the format and shellcheck checks; native unit tests; the launch core
+# on generated hostile install trees; the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer; the Windows build with
 # clang; the release build twice, compared byte for byte; the imports of both
 # compilers' .exe against the functions Windows 7 has; the Windows build and
 # the Windows checks under Wine; the config rewrite killed at random moments,
-# and fuzzed. Fails when any test fails.
+# and fuzzed; the real launcher end to end under Wine, then on generated
+# hostile install trees. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,9 @@ stage "native build and unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"
 ctest --preset native -j"$(nproc)"
+
+stage "the launch core on generated hostile install trees (thousands, a new seed each run)"
+build/native/tests/hostile/hostile_installs
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON -DZORTH_WERROR=ON >/dev/null
@@ -55,3 +60,6 @@ bash scripts/test-fuzz.sh
 
 stage "the real launcher under Wine, end to end: layout, launches, messages, help, hard folders"
 bash scripts/test-e2e.sh
+
+stage "the real launcher under Wine on generated hostile install trees"
+bash scripts/test-hostile-wine.sh

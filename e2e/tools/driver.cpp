@@ -30,6 +30,8 @@
 //                              order, without folders, hidden or system files
 //   driver browser SECONDS     waits for a Wine Internet Explorer window; its state
 //   driver browser-close SECONDS  closes every such window, waits until they are gone
+//   driver play FILE SECONDS   one launch as a player makes it, for the hostile-install
+//                              run: see Play below
 //
 // Texts are printed in UTF-8 with control characters shown as <CR>, <LF> or
 // <xHH>, so that a line break inside a text stays visible in one line.
@@ -43,13 +45,19 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "e2e/tools/hex_text.h"
 #include "platform/win32/late_bound.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 
 namespace {
+
+using zorth::e2e::Hex;
+using zorth::e2e::Unhex;
 
 constexpr wchar_t LauncherCaption[] = L"Velt v1.2.2 Launcher";
 // Per cross-process message: long enough for a busy launcher, short enough
@@ -558,11 +566,102 @@ int BrowserClose(double seconds) {
     return 0;
 }
 
+// The player's choices from FILE: "NAME HEX" lines (row, config, dedicated,
+// public, mod, port, text), each value's UTF-8 bytes in hex. Waits for the
+// window; prints the config list ("item HEX"); chooses the character, picks
+// the config when the list has it, sets the boxes and both texts as a player
+// would and prints the texts as the window then holds them ("port HEX",
+// "text HEX"); clicks Launch; then waits until the window is gone ("ended")
+// or a message box of the launcher shows ("message", then its title, text and
+// icon as `message` prints them). "others N": other windows of the launcher's
+// process that showed meanwhile. Every wait is bounded by SECONDS.
+int Play(const wchar_t* file, double seconds) {
+    std::string choices;
+    {
+        const zorth::ScopedHandle in(
+            CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!in) return 2;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(in.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) choices.append(buffer, got);
+    }
+    auto value = [&](const std::string& name) {
+        const std::size_t at = choices.find(name + " ");
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = at + name.size() + 1;
+        return Unhex(std::string_view(choices).substr(from, choices.find('\n', from) - from));
+    };
+    HWND launcher = nullptr;
+    if (!WaitUntil(seconds, [&] { return (launcher = ShownLauncher()) != nullptr; })) {
+        std::fputs("the launcher window did not show\n", stderr);
+        return 1;
+    }
+    const HWND list = GetDlgItem(launcher, 1011);
+    DWORD_PTR count = 0;
+    Send(list, CB_GETCOUNT, 0, 0, &count);
+    for (DWORD_PTR index = 0; index < count; ++index) {
+        DWORD_PTR length = 0;
+        if (!Send(list, CB_GETLBTEXTLEN, index, 0, &length) || static_cast<LRESULT>(length) == CB_ERR) continue;
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR copied = 0;
+        Send(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()), &copied);
+        text.resize(std::min<std::size_t>(copied, length));
+        Print("item " + Hex(zorth::Narrow(text)));
+    }
+    auto click = [&](int id) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(GetDlgItem(launcher, id), BM_CLICK, 0, 0, SMTO_NORMAL, ClickTimeoutMs, &ignored);
+    };
+    click(1002 + std::atoi(value("row").c_str()));
+    const std::string config = value("config");
+    if (!config.empty()) Pick(launcher, list, zorth::Widen(config).c_str());
+    if (value("dedicated") == "1") click(1012);
+    if (value("public") == "1") click(1013);
+    if (value("mod") == "1") click(1018);
+    for (const auto& [name, id] : {std::pair<const char*, int>{"port", 1015}, {"text", 1017}}) {
+        const HWND box = GetDlgItem(launcher, id);
+        Send(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(zorth::Widen(value(name)).c_str()));
+        Print(std::string(name) + " " + Hex(zorth::Narrow(TextOf(box))));
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(launcher, &process);
+    int others = 0;
+    auto countOthers = [&] {
+        const HWND box = MessageBoxOf(launcher);
+        int shown = 0;
+        for (const HWND window : TopLevelWindows()) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == process && window != launcher && window != box && IsWindowVisible(window) &&
+                ClassOf(window) != L"tooltips_class32")
+                ++shown;
+        }
+        others = std::max(others, shown);
+    };
+    click(1019);
+    HWND box = nullptr;
+    const bool settled = WaitUntil(seconds, [&] {
+        countOthers();
+        return !IsWindow(launcher) || (box = MessageBoxOf(launcher)) != nullptr;
+    });
+    if (!settled) {
+        Print("stays");
+    } else if (!box) {
+        Print("ended");
+    } else {
+        Print("message");
+        Message(launcher, seconds);
+    }
+    Print("others " + std::to_string(others));
+    return 0;
+}
+
 int Usage() {
     std::fputs(
         "usage: driver (wait|gone SECONDS | window | focus [FROM SECONDS] | close | click ID | type ID TEXT | items ID |\n"
         "              pick ID TEXT | menu KEY | point ID | drawn ID | closebox | message SECONDS | ok SECONDS |\n"
-        "              tooltip SECONDS | listing PATTERN | browser SECONDS | browser-close SECONDS)\n",
+        "              tooltip SECONDS | listing PATTERN | browser SECONDS | browser-close SECONDS |\n"
+        "              play FILE SECONDS)\n",
         stderr);
     return 2;
 }
@@ -580,6 +679,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"listing") return argument(2) ? Listing(argument(2)) : Usage();
     if (command == L"browser") return seconds() >= 0 ? Browser(seconds()) : Usage();
     if (command == L"browser-close") return seconds() >= 0 ? BrowserClose(seconds()) : Usage();
+    if (command == L"play")
+        return argument(2) && argument(3) ? Play(argument(2), std::wcstod(argument(3), nullptr)) : Usage();
     if (command == L"wait") {
         if (seconds() < 0) return Usage();
         if (WaitUntil(seconds(), [] { return ShownLauncher() != nullptr; })) return 0;
