@@ -22,6 +22,12 @@ std::string TemporaryName(std::string_view stem) {
     std::random_device random;
     static constexpr char Digits[] = "0123456789abcdef";
     std::string name(stem);
+    // A name may hold 255 characters (and on POSIX 255 bytes, never fewer): a
+    // file whose own name leaves no room for the tail gets a short stem with
+    // the same ending.
+    const std::size_t leaf = name.find_last_of("\\/") + 1;
+    if (name.size() - leaf + TemporaryTailLength > MaxNameLength && name.size() - leaf >= 4)
+        name.replace(leaf, name.size() - leaf - 4, "zorth");
     name += '~';
     auto bits = static_cast<std::uint32_t>(random());
     for (int i = 0; i < 8; ++i, bits >>= 4) name += Digits[bits & 0xF];

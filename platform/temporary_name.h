@@ -11,8 +11,11 @@
 namespace zorth {
 
 inline constexpr std::size_t TemporaryTailLength = 9;  // "~" and eight hex digits
+inline constexpr std::size_t MaxNameLength = 255;      // of one name in a path
 
-// `stem` followed by a fresh random tail.
+// `stem` followed by a fresh random tail; when the stem's last name is too
+// long to take the tail, that name becomes "zorth" and its last four
+// characters (".new", ".tmp").
 std::string TemporaryName(std::string_view stem);
 
 // Whether `name` is `stem` followed by such a tail (the stem compared as

@@ -67,6 +67,20 @@ TEST_F(ConfigFiles, LeftoverTemporariesOfAnEarlierRunAreRemoved) {
     EXPECT_EQ(tree.Read("\\data\\notes.new~not-ours"), "another program's");
 }
 
+// A name may hold 255 characters: a config named that long leaves no room
+// for its temporary's tail, which then takes a short name of its own.
+TEST_F(ConfigFiles, AConfigWithTheLongestNameIsRewrittenToo) {
+    for (std::size_t length : {242u, 243u, 255u}) {
+        const std::string name = std::string(length - 4, 'r') + ".cfg";
+        tree.Write("\\data\\" + name, S0);
+        EditConfig(*platform, tree.Root(), name, 2);
+        EXPECT_EQ(tree.Read("\\data\\" + name), S2 + "\r\n") << length;
+        EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n") << length;
+        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{}) << length;
+        tree.Remove("\\data\\" + name);
+    }
+}
+
 TEST_F(ConfigFiles, NamesWithBlanksAmpersandsAndLettersOutsideAscii) {
     const std::string name = "my server & co \xC3\xA4\xD0\xB2.cfg";
     tree.Write("\\data\\" + name, S0);

@@ -33,6 +33,7 @@
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
 #include "tests/hostile/invariants.h"
+#include "window/presenter.h"
 
 namespace zorth::hostile {
 namespace {

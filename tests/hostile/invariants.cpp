@@ -8,6 +8,7 @@
 #include "core/launch.h"
 #include "platform/command_line.h"
 #include "platform/temporary_name.h"
+#include "window/presenter.h"
 
 namespace zorth::hostile {
 namespace {

@@ -13,6 +13,7 @@
 #include "tests/hostile/model_planter.h"
 #include "tests/support/model_platform.h"
 #include "tests/support/recording_platform.h"
+#include "window/presenter.h"
 
 namespace zorth::hostile {
 namespace {
@@ -76,7 +77,7 @@ std::vector<Violation> RunNative(const Tree& tree, Profile& profile) {
 
     try {
         ClearCharacterSkins(recorder, seen.root);
-        switch (Launch(recorder, settings)) {
+        switch (LaunchAndTell(recorder, settings)) {
             case LaunchOutcome::Ended:
                 seen.outcome = Observed::Outcome::Ended;
                 break;
