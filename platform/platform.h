@@ -49,27 +49,34 @@ public:
     virtual std::vector<std::string> ListFiles(const std::string& pattern) = 0;
 
     virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path) = 0;
-    // Creates a new, empty file at `path`. Whatever sat at the name before (a
-    // file, or a link to one elsewhere) is removed first and never written
-    // through; fails when the name cannot be freed.
+    // Creates a new, empty file at `path`; fails when the name is taken (by
+    // a file, a folder or a link, even one that points nowhere): nothing
+    // there is removed or written through.
     virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) = 0;
 
-    // Fails when the file is missing. Deletes, renames and replaces ride out
-    // the moment another program (a virus scanner, an indexer) holds a fresh
-    // file: they try again briefly, well under a second in all, before failing.
+    // Removes the name, never what a link there points to; fails when the
+    // file is missing. Deletes, renames and replaces ride out the moment
+    // another program (a virus scanner, an indexer) holds a fresh file: they
+    // try again briefly, well under a second in all, before failing; not a
+    // refusal that lasts (a read-only target, a folder).
     virtual bool Delete(const std::string& path) = 0;
-    // Replaces the destination with a copy of the source, made the way
-    // CreateForWriting makes a file: new, ordinary (none of the source's
-    // read-only, hidden or system marks), never through a link.
+    // Replaces the destination with a copy of the source: written at a fresh
+    // name beside it, ordinary (none of the source's read-only, hidden or
+    // system marks), and put in place like Replace, so a link at the
+    // destination is replaced itself, never written through.
     virtual bool Copy(const std::string& from, const std::string& to) = 0;
     // Fails when `from` is missing or `to` already exists.
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in place of `to` in one step that survives a crash: at
     // every moment `to` is either the old or the new file, never absent.
+    // Where the system refuses that for good but lets the file be written
+    // (a virtualized Program Files), `to` is written in place from `from`.
     virtual bool Replace(const std::string& from, const std::string& to) = 0;
-    // Clears read-only, hidden and system on a file, so it can be overwritten
-    // and deleted like any other; a link is left as it is. False when the
-    // file is missing or could not be changed.
+    // Clears read-only, hidden and system on a file, so it can be replaced
+    // and deleted like any other. Never changes what a link points to: a
+    // link is left as it is, or (where the system cannot tell it from a
+    // file) given an ordinary copy of what it holds. False when the file is
+    // missing or could not be changed.
     virtual bool MakeOrdinary(const std::string& path) = 0;
 
     // Starts a program with its path given explicitly; `arguments` is the
