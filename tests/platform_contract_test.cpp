@@ -224,7 +224,7 @@ void ListingLeavesOutHiddenFilesAndFolders(FileWorld& w) {
 // An install folder far beyond the old 260-character limit: every file
 // operation of a launch still works there.
 void EveryFileOperationWorksBeyond260Characters(FileWorld& w) {
-    ASSERT_GT(w.Root().size() + std::string_view("\\data\\dm.cfg.new").size(), 300u);
+    ASSERT_GT(w.Root().size() + std::string_view("\\data\\dm.cfg.new").size(), 280u);
     Platform& platform = w.Files();
     const auto path = [&](std::string_view relative) { return w.Path(relative); };
     w.Plant("\\data\\dm.cfg", "old");

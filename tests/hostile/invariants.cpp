@@ -297,7 +297,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         if (!IsLeftoverIn(key, skins) && !(rewrites && IsLeftoverIn(key, data))) continue;
         owned.insert(key);
         const Node* file = Resolve(before, key);
-        const bool listed = file && file->kind == Kind::File && (file->marks & (Mark::Hidden | Mark::System)) == 0;
+        const bool dotName = key[key.rfind('\\') + 1] == '.';
+        const bool listed = file && file->kind == Kind::File && (file->marks & (Mark::Hidden | Mark::System)) == 0 &&
+                            !(traits.dotNamesHidden && dotName);
         const Node* now = Find(after, key);
         // Whether a link to no file is listed is the system's business; the
         // link may go, what it points to stays (checked above).

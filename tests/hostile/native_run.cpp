@@ -173,6 +173,7 @@ std::size_t RunMany(std::vector<Profile>& profiles, const NativeRunOptions& opti
 Profile PosixProfile() {
     Profile profile;
     profile.traits.name = "POSIX";
+    profile.traits.dotNamesHidden = true;
     profile.planter = std::make_unique<DiskPlanter>();
     profile.platform = [] { return std::make_unique<PosixPlatform>(); };
     return profile;
