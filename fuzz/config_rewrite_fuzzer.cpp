@@ -6,7 +6,7 @@
 // little-endian), the rest is the config text. Each input is
 //   - rewritten by EditConfig through the POSIX platform, on a real install
 //     tree (one per process): the config and current.cfg must hold the
-//     expected text afterwards, with no "<config>.new" or "current.cfg.tmp"
+//     expected text afterwards, with no temporary of either
 //     left behind;
 //   - fed to ConfigRewriter in blocks split at random places (empty blocks
 //     included), which must give the same text.
@@ -28,6 +28,7 @@
 #include "core/config_files.h"
 #include "core/config_rewrite.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -149,9 +150,12 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return text;
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+// Whether the data folder holds a temporary of the launcher's (a name with
+// a ".new" or ".tmp" stem and its random tail).
+bool AnyTemporary(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (zorth::IsLeftoverTemporary(entry.path().filename().string())) return true;
+    return false;
 }
 
 // ---- Reporting ----
@@ -219,9 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(config == expected, "the rewritten config", number, text, expected, config);
     const auto published = ReadFile(tree.Data("current.cfg"));
     Check(published == expected, "current.cfg", number, text, expected, published);
-    Check(!Exists(tree.Data(name + ".new")), "no .new left behind", number, text, expected, std::nullopt);
-    Check(!Exists(tree.Data("current.cfg.tmp")), "no current.cfg.tmp left behind", number, text, expected,
-          std::nullopt);
+    Check(!AnyTemporary(tree.Data("")), "no temporary left behind", number, text, expected, std::nullopt);
 
     // In blocks: a few random splits, reproducible from the input.
     std::seed_seq seed(text.begin(), text.end());

@@ -3,11 +3,11 @@
 //
 // On a real install tree, each round starts EditConfig of a large config in a
 // child process and sends it SIGKILL: after a random delay, or right after the
-// child creates "<config>.new" or replaces the config (seen through inotify).
-// After every kill the chosen config must hold exactly its old or its new
-// text, current.cfg likewise (absent only if it was absent before), and the
-// next complete run must succeed and leave no "<config>.new" and no
-// "current.cfg.tmp". Where each kill landed is read off the files.
+// child creates its "<config>.new~<random>" or replaces the config (seen
+// through inotify). After every kill the chosen config must hold exactly its
+// old or its new text, current.cfg likewise (absent only if it was absent
+// before), and the next complete run must succeed and leave no temporary of
+// either behind. Where each kill landed is read off the files.
 //
 // A process kill keeps what the kernel already holds, so this proves the
 // order of the steps, not the flushes to the disk.
@@ -35,6 +35,7 @@
 
 #include "core/config_files.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -114,11 +115,6 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return close(fd) == 0 && done == text.size();
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
 // Which known text a file holds (its index), Absent or Other. Reads the file
 // whole into `buffer` and compares; the texts differ early, so a wrong
 // candidate costs little.
@@ -190,9 +186,10 @@ public:
         }
     }
 
-    // Waits until `name` is created or moved in with the given event mask,
-    // or until the deadline. True when it was seen.
-    bool WaitFor(const std::string& name, std::uint32_t mask, Clock::time_point deadline) {
+    // Waits until `name` (or, with `stemOnly`, a temporary named after it)
+    // is created or moved in with the given event mask, or until the deadline.
+    // True when it was seen.
+    bool WaitFor(const std::string& name, std::uint32_t mask, Clock::time_point deadline, bool stemOnly = false) {
         alignas(inotify_event) char buffer[16384];
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -202,7 +199,8 @@ public:
             ssize_t n = read(fd_, buffer, sizeof buffer);
             for (char* at = buffer; n > 0 && at < buffer + n;) {
                 auto* event = reinterpret_cast<inotify_event*>(at);
-                if ((event->mask & mask) && event->len > 0 && name == event->name) return true;
+                const bool named = stemOnly ? zorth::IsTemporaryNameOf(event->name, name) : name == event->name;
+                if ((event->mask & mask) && event->len > 0 && named) return true;
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -211,6 +209,14 @@ public:
 private:
     int fd_;
 };
+
+// Whether `folder` holds a temporary named after `stem` (its random tail
+// makes each one's name new).
+bool HasTemporary(const std::string& folder, const std::string& stem) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (zorth::IsTemporaryNameOf(entry.path().filename().string(), stem)) return true;
+    return false;
+}
 
 void SpinFor(Micros wait) {
     auto until = Clock::now() + wait;
@@ -234,7 +240,7 @@ int main(int argc, char** argv) {
     const std::string data = root + "/data";
     fs::create_directories(data);
     const std::string published = data + "/current.cfg";
-    const std::string tmp = published + ".tmp";
+    const std::string tmp = "current.cfg.tmp";  // the stem of current.cfg's temporary
 
     const std::size_t bytes = options.mib << 20;
     const std::array<std::string, 3> texts = {ConfigText('0', bytes), ConfigText('1', bytes), ConfigText('2', bytes)};
@@ -293,7 +299,7 @@ int main(int argc, char** argv) {
         const bool choosePublished = random() % 8 == 0 && publishedState >= 0;
         const std::string name = choosePublished ? "current.cfg" : "dm.cfg";
         const std::string config = data + "/" + name;
-        const std::string output = config + ".new";
+        const std::string output = name + ".new";  // the stem of the config's temporary
         if (!choosePublished && random() % 5 == 0 && publishedState >= 0) {
             unlink(published.c_str());
             publishedState = Absent;
@@ -313,7 +319,7 @@ int main(int argc, char** argv) {
         } else {
             const auto deadline = start + 3 * full + std::chrono::seconds(1);
             if (trigger == Trigger::NewCreated)
-                watch.WaitFor(name + ".new", IN_CREATE, deadline);
+                watch.WaitFor(output, IN_CREATE, deadline, true);
             else
                 watch.WaitFor(name, IN_MOVED_TO, deadline);
             SpinFor(Micros(nudge(random)));
@@ -326,7 +332,7 @@ int main(int argc, char** argv) {
         // What the kill left.
         const int after = Identify(config, texts, buffer);
         const int publishedAfter = choosePublished ? after : Identify(published, texts, buffer);
-        const bool newLeft = Exists(output), tmpLeft = Exists(tmp);
+        const bool newLeft = HasTemporary(data, output), tmpLeft = HasTemporary(data, tmp);
         leftNew += newLeft;
         leftTmp += tmpLeft;
 
@@ -359,8 +365,8 @@ int main(int argc, char** argv) {
         const int cleanedPublished = choosePublished ? cleaned : Identify(published, texts, buffer);
         if (cleaned != next) fail("the next run left " + name + " holding " + Describe(cleaned));
         if (cleanedPublished != next) fail("the next run left current.cfg holding " + Describe(cleanedPublished));
-        if (Exists(output)) fail("the next run left " + name + ".new behind");
-        if (Exists(tmp)) fail("the next run left current.cfg.tmp behind");
+        if (HasTemporary(data, output)) fail("the next run left " + name + ".new~... behind");
+        if (HasTemporary(data, tmp)) fail("the next run left current.cfg.tmp~... behind");
         (choosePublished ? publishedState : dmState) = cleaned;
         publishedState = cleanedPublished;
     }
