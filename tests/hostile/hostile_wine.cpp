@@ -257,6 +257,8 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
     traits.devicesByName = false;
     // A name Wine does not find as written it looks up in any case.
     traits.namesIgnoreCase = true;
+    // Wine shows a Unix name starting with a dot as a hidden file.
+    traits.dotNamesHidden = true;
     return Check(played, traits, before, after, seen);
 }
 

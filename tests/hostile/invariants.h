@@ -26,7 +26,8 @@ struct Traits {
     // launcher's names cannot be replaced, since the worst case is assumed
     // for a rename over it and a read-only file is not opened for writing.
     bool protectedInstall = false;
-    // A name starting with a dot is a hidden file, never listed (POSIX).
+    // A name starting with a dot is a hidden file, never listed (POSIX, and
+    // Wine on a Unix disk).
     bool dotNamesHidden = false;
 };
 
