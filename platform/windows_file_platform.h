@@ -36,8 +36,6 @@ public:
     static std::string LongPath(std::string_view path);
 
 protected:
-    win::Files& Files() { return files_; }
-
     // The command line for starting `path` (a program, or a script through
     // cmd.exe), kept only when the start can work from here: the path is
     // absolute (a relative one would be looked for in another folder), and

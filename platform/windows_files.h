@@ -91,10 +91,6 @@ public:
     // GetCurrentDirectoryW; nothing when it failed or is not exact text (a
     // lone surrogate).
     virtual std::optional<std::string> CurrentDirectory() = 0;
-    // GetFullPathNameW: Win32 path rules applied (relative parts resolved,
-    // separators collapsed, a last segment's trailing blanks and dots
-    // trimmed, a device name turned into \\.\NAME).
-    virtual std::optional<std::string> FullPathName(const std::string& path) = 0;
 
     // CreateFileW. `openLink` is FILE_FLAG_OPEN_REPARSE_POINT: a link is
     // opened as itself, not followed.

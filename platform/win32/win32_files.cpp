@@ -102,15 +102,6 @@ std::optional<std::string> Win32Files::CurrentDirectory() {
     return NarrowExactly(folder);
 }
 
-std::optional<std::string> Win32Files::FullPathName(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    if (wide.empty()) return std::nullopt;
-    const std::wstring full =
-        GrowingText([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
-    if (full.empty()) return std::nullopt;
-    return NarrowExactly(full);
-}
-
 std::unique_ptr<win::File> Win32Files::Create(const std::string& path, win::Access access, unsigned share,
                                               win::Disposition disposition, bool openLink) {
     const std::wstring wide = Widen(path);

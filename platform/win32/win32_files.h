@@ -9,7 +9,6 @@ class Win32Files final : public win::Files {
 public:
     win::Error LastError() override;
     std::optional<std::string> CurrentDirectory() override;
-    std::optional<std::string> FullPathName(const std::string& path) override;
     std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
                                       win::Disposition disposition, bool openLink) override;
     bool Delete(const std::string& path) override;

@@ -70,7 +70,10 @@ public:
     // win::Files, for the code under test.
     win::Error LastError() override;
     std::optional<std::string> CurrentDirectory() override;
-    std::optional<std::string> FullPathName(const std::string& path) override;
+    // GetFullPathNameW's rules: relative parts resolved, separators collapsed,
+    // a last segment's trailing blanks and dots trimmed, a device name turned
+    // into \\.\NAME. The launcher never asks for them; the rule table does.
+    std::optional<std::string> FullPathName(const std::string& path);
     std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
                                       win::Disposition disposition, bool openLink) override;
     bool Delete(const std::string& path) override;
