@@ -360,6 +360,11 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         } else if (was && was->kind == Kind::Folder) {
             if (!Same(was, game)) fail("current.cfg", "a folder at current.cfg changed to " + ShowNode(game));
         } else if (Stuck(traits, was) && Same(was, game)) {
+        } else if (was && was->kind == Kind::Link && Resolve(before, published) &&
+                   Resolve(before, published)->kind == Kind::Folder && Same(was, game)) {
+            // A link to a folder is a folder at current.cfg as Wine sees it, as
+            // for the generic skins: it may stay (or be replaced), and the
+            // game reads no config from it.
         } else if (!readable && traits.protectedInstall && Same(was, game)) {
             // Program Files under virtualization deletes none of the install's files.
         } else if (!readable) {
