@@ -91,21 +91,35 @@ bool PutPublished(Platform& platform, PendingFile& copy, const std::string& publ
 }
 
 // Copies the config to current.cfg's temporary name and puts that in place,
-// so current.cfg is whole at every moment.
-void PublishCopy(Platform& platform, const std::string& config, const std::string& published) {
+// so current.cfg is whole at every moment. True when it now holds the config's text.
+bool PublishCopy(Platform& platform, const std::string& config, const std::string& published) {
     auto source = platform.OpenForReading(config);
-    if (!source) return;
+    if (!source) return false;
     PendingFile copy(platform, published + std::string(InstallPaths::PublishSuffix));
-    if (!copy.Ok()) return;
+    if (!copy.Ok()) return false;
     std::string block(BlockSize, '\0');
     for (;;) {
         auto got = source->Read(block.data(), block.size());
-        if (!got) return;
+        if (!got) return false;
         if (*got == 0) break;
-        if (!copy.Write(std::string_view(block.data(), *got))) return;
+        if (!copy.Write(std::string_view(block.data(), *got))) return false;
     }
     source.reset();
-    if (copy.Commit()) PutPublished(platform, copy, published);
+    return copy.Commit() && PutPublished(platform, copy, published);
+}
+
+// current.cfg that cannot hold the chosen config's text goes: the game is not
+// to start with another config than the one chosen. Where it cannot go (a
+// virtualized program deletes only its own VirtualStore copy, never the
+// install's file), an empty one shows in its place, the nearest to none.
+void Withdraw(Platform& platform, const std::string& published) {
+    platform.MakeOrdinary(published);  // the launcher's own output, read-only or not
+    if (platform.Delete(published)) return;
+    // Told by its identity: a file held by a program that shares nothing is
+    // there all the same.
+    if (!platform.SameFile(published, published).has_value()) return;
+    PendingFile empty(platform, published + std::string(InstallPaths::PublishSuffix));
+    if (empty.Commit()) empty.ReplaceInto(published);
 }
 
 // Streams the config through the rewrite into its ".new" file and, in the
@@ -154,9 +168,12 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
                 std::int16_t characterNumber) {
     const std::string config = ConfigPath(installRoot, configName);
     const std::string published = ConfigPath(installRoot, InstallPaths::PublishedConfigName);
-    // Names compared as Windows compares them: a config an old disc calls
-    // CURRENT.CFG is the published one, never to be deleted as its copy.
-    const bool configIsPublished = SameFileName(configName, InstallPaths::PublishedConfigName);
+    // A config an old disc calls CURRENT.CFG is the published one, never to
+    // be deleted as its copy; but in a folder where case counts, the same
+    // name in other letters is another file, and current.cfg is still to be
+    // published. Told by identity where it can be; else taken as the same.
+    const bool configIsPublished = SameFileName(configName, InstallPaths::PublishedConfigName) &&
+                                   platform.SameFile(config, published).value_or(true);
     RemoveLeftoverTemporaries(platform, PathOf(installRoot, InstallPaths::DataFolder));
 
     // A config that cannot be read leaves nothing to rewrite or publish, and
@@ -164,10 +181,7 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     // with another config than the one chosen. No empty config takes its place.
     auto source = platform.OpenForReading(config);
     if (!source) {
-        if (!configIsPublished) {
-            platform.MakeOrdinary(published);  // the launcher's own output, read-only or not
-            platform.Delete(published);
-        }
+        if (!configIsPublished) Withdraw(platform, published);
         return;
     }
 
@@ -182,8 +196,9 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     }
     // current.cfg holds what the config holds, even when the rewrite could
     // not be completed (a line too long to hold, a failed write) and the
-    // config keeps its old text.
-    if (!done && !configIsPublished) PublishCopy(platform, config, published);
+    // config keeps its old text; or it goes (a config that opens but cannot
+    // be read through, a current.cfg held past every retry).
+    if (!done && !configIsPublished && !PublishCopy(platform, config, published)) Withdraw(platform, published);
 }
 
 }  // namespace zorth

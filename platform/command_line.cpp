@@ -47,7 +47,7 @@ std::optional<std::string> ProgramCommandLine(const std::string& program, const 
 std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments,
                                              std::string_view workingFolder) {
     if (HasLineBreak(script) || HasLineBreak(arguments) || script.find('"') != std::string::npos) return std::nullopt;
-    const bool onShare = workingFolder.substr(0, 2) == "\\\\";
+    const bool onShare = IsNetworkFolder(workingFolder);
     if (onShare && (HasLineBreak(workingFolder) || workingFolder.find('"') != std::string_view::npos))
         return std::nullopt;
     // /d: no AutoRun commands; /e:on: the "%cd:~,%" protection needs command
@@ -84,8 +84,16 @@ std::optional<std::string> ScriptCommandLine(const std::string& script, const st
                 AppendPercentSafe(line, c);
         }
     }
+    // pushd's drive letter stays mapped after cmd.exe ends unless popd
+    // releases it, once the script has ended. No blank before the `&`: the
+    // script's argument text ends where it ends.
+    if (onShare) line += "&popd";
     line += '"';
     return WithinLimit(std::move(line), ScriptCommandLineLimit);
+}
+
+bool IsNetworkFolder(std::string_view folder) {
+    return folder.substr(0, 2) == "\\\\" && folder.substr(0, 4) != R"(\\?\)" && folder.substr(0, 4) != R"(\\.\)";
 }
 
 bool StartPathsFit(std::string_view path, std::string_view workingFolder) {

@@ -42,9 +42,14 @@ std::optional<std::string> ProgramCommandLine(const std::string& program, const 
 // the script path; longer than cmd.exe accepts). cmd.exe refuses a working
 // folder on a network share (\\server\share\...) and runs in the Windows
 // folder instead; from such a `workingFolder` the command first changes to it
-// with pushd, and runs the script only when that worked.
+// with pushd (which maps a drive letter to the share), runs the script only
+// when that worked, and releases the letter with popd once the script ends.
 std::optional<std::string> ScriptCommandLine(const std::string& script, const std::string& arguments,
                                              std::string_view workingFolder = {});
+
+// Whether `folder` is on a network share (\\server\share\...), where cmd.exe
+// runs nothing unless it first maps a drive letter to it.
+bool IsNetworkFolder(std::string_view folder);
 
 // Whether CreateProcess can start a process from `path` (the program, or the
 // script cmd.exe is to find) with `workingFolder` as its current directory:

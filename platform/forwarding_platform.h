@@ -53,6 +53,7 @@ public:
     bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
     bool Replace(const std::string& from, const std::string& to) override { return inner_.Replace(from, to); }
     bool MakeOrdinary(const std::string& path) override { return inner_.MakeOrdinary(path); }
+    std::optional<bool> SameFile(const std::string& a, const std::string& b) override { return inner_.SameFile(a, b); }
     bool StartProgram(const std::string& program, const std::string& arguments) override {
         return inner_.StartProgram(program, arguments);
     }

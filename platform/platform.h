@@ -65,6 +65,12 @@ public:
     // system marks), and put in place like Replace, so a link at the
     // destination is replaced itself, never written through.
     virtual bool Copy(const std::string& from, const std::string& to) = 0;
+    // Whether the two paths name one file, told by the file's identity, not
+    // by the names: in a folder where case counts, CURRENT.CFG and
+    // current.cfg are two files. Nothing when either cannot be told (missing,
+    // unreachable). Needs no read access: a file held by a program that
+    // shares nothing is still told.
+    virtual std::optional<bool> SameFile(const std::string& a, const std::string& b) = 0;
     // Fails when `from` is missing or `to` already exists.
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in place of `to` in one step that survives a crash: at

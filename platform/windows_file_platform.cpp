@@ -54,13 +54,16 @@ std::unique_ptr<win::File> OpenDiskFile(win::Files& files, const std::string& pa
 // A new file at exactly `path`, or nothing when the name is taken: a link
 // planted there is opened as itself (and so refused), never followed, and
 // nothing is removed to make room. Readers are welcome, a second writer not.
-std::unique_ptr<win::File> CreateNew(win::Files& files, const std::string& path) {
+std::unique_ptr<win::File> CreateNew(win::Files& files, const std::string& path,
+                                     win::Access access = win::Access::Write) {
     if (path.empty()) return nullptr;
-    return Checked(files.Create(path, win::Access::Write, Share::Read, Disposition::CreateNew, true), false);
+    return Checked(files.Create(path, access, Share::Read, Disposition::CreateNew, true), false);
 }
 
-std::pair<std::unique_ptr<win::File>, std::string> CreateBeside(win::Files& files, const std::string& target) {
-    return CreateAtFreshName(target + ".tmp", [&](const std::string& path) { return CreateNew(files, path); });
+// A fresh file of the launcher's own beside `target`, and its path.
+std::pair<std::unique_ptr<win::File>, std::string> CreateBeside(win::Files& files, const std::string& target,
+                                                                win::Access access = win::Access::Write) {
+    return CreateAtFreshName(target + ".tmp", [&](const std::string& path) { return CreateNew(files, path, access); });
 }
 
 // Copies what is left of `in` to `out`; false when a read or a write failed.
@@ -72,6 +75,75 @@ bool CopyContent(win::File& in, win::File& out) {
         if (*got == 0) return true;
         if (!out.Write(buffer.data(), *got)) return false;
     }
+}
+
+// The form every file call is given: an absolute path (a drive's or a
+// share's) in its \\?\ form, with runs of backslashes made one and nothing
+// else changed, so a listed name with trailing blanks or dots, or named
+// like a device, stands for exactly the file that was listed. Empty for
+// anything else: the launcher builds no relative path, and one would
+// resolve against some other folder.
+std::string LongPath(std::string_view path) {
+    constexpr std::string_view verbatim = R"(\\?\)";
+    if (path.substr(0, verbatim.size()) == verbatim) return std::string(path);
+    if (IsDriveAbsolute(path)) return std::string(verbatim) + WithSingleBackslashes(path);
+    // \\server\share\...; not \\.\ (a device) nor a bare \\.
+    if (path.size() > 2 && path.substr(0, 2) == R"(\\)" && path[2] != '\\' && path[2] != '.' && path[2] != '?')
+        return R"(\\?\UNC\)" + WithSingleBackslashes(path.substr(2));
+    return {};
+}
+
+std::string_view LeafOf(std::string_view path) {
+    return path.substr(path.find_last_of('\\') + 1);
+}
+
+std::string_view FolderOf(std::string_view path) {
+    const auto at = path.find_last_of('\\');
+    return at == std::string_view::npos ? std::string_view() : path.substr(0, at);
+}
+
+std::string Beside(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '\\';
+    path += name;
+    return path;
+}
+
+// UAC file virtualization keeps a protected file's copy in the user's
+// VirtualStore folder, under the path the file has past its drive:
+// ...\VirtualStore\Program Files (x86)\Velt\data\dm.cfg for
+// C:\Program Files (x86)\Velt\data\dm.cfg. `path` is in \\?\ form.
+bool IsVirtualStoreCopy(std::string_view final, std::string_view path) {
+    constexpr std::string_view verbatim = R"(\\?\)";
+    if (path.size() <= verbatim.size() + 3 || path.substr(0, verbatim.size()) != verbatim ||
+        path.substr(verbatim.size() + 1, 2) != ":\\")
+        return false;
+    const std::string tail = "\\VirtualStore\\" + std::string(path.substr(verbatim.size() + 3));
+    return final.size() > tail.size() && SameFileName(final.substr(final.size() - tail.size()), tail);
+}
+
+// The pattern's own wildcards (`*`, `?`) over a long name, ignoring the case
+// of ASCII letters: FindFirstFile matches a pattern against a file's 8.3
+// short name too, so `*.cfg` also finds dm.cfgold (DMCFGO~1.CFG).
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*") pattern = "*";
+    std::size_t n = 0, p = 0, starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || SameFileName(name.substr(n, 1), pattern.substr(p, 1)))) {
+            ++n;
+            ++p;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 class WindowsInputFile final : public InputFile {
@@ -108,30 +180,22 @@ private:
 
 }  // namespace
 
-std::string WindowsFilePlatform::LongPath(std::string_view path) {
-    constexpr std::string_view verbatim = R"(\\?\)";
-    if (path.substr(0, verbatim.size()) == verbatim) return std::string(path);
-    if (IsDriveAbsolute(path)) return std::string(verbatim) + WithSingleBackslashes(path);
-    // \\server\share\...; not \\.\ (a device) nor a bare \\.
-    if (path.size() > 2 && path.substr(0, 2) == R"(\\)" && path[2] != '\\' && path[2] != '.' && path[2] != '?')
-        return R"(\\?\UNC\)" + WithSingleBackslashes(path.substr(2));
-    return {};
-}
-
 // A file held for a moment by another program (a virus scanner, an indexer)
-// refuses with a sharing violation, or with access denied. Access denied is
-// also the lasting answer for a read-only file or a folder, and in a
-// virtualized Program Files for every file of the install: none of those
-// pass by waiting.
-bool WindowsFilePlatform::MayPass(win::Error error, const std::string& target) {
+// refuses with a sharing violation, or with access denied: a rename over a
+// file that is open, a name whose file waits for its last handle to go
+// before it is deleted. Access denied is also the lasting answer for a
+// read-only file or a folder, which no wait mends.
+bool WindowsFilePlatform::MayPassByWaiting(win::Error error, const std::string& target) {
     if (error == Error::SharingViolation) return true;
-    if (error != Error::AccessDenied || files_.RunsVirtualized()) return false;
+    if (error != Error::AccessDenied) return false;
     const auto attributes = files_.GetAttributes(target);
     return !attributes || (*attributes & (Attribute::ReadOnly | Attribute::Directory)) == 0;
 }
 
+// Tries `attempt` until it succeeds or fails in a way no wait mends; gives
+// the error it ended on (None when it succeeded).
 template <class Attempt>
-bool WindowsFilePlatform::RidingOut(const std::string& target, Attempt attempt) {
+win::Error WindowsFilePlatform::RetryWhileHeld(const std::string& target, Attempt attempt) {
     Error error = Error::None;
     const bool done = RetryWhileTransient(
         [&] {
@@ -139,41 +203,112 @@ bool WindowsFilePlatform::RidingOut(const std::string& target, Attempt attempt) 
             error = files_.LastError();
             return false;
         },
-        [&] { return MayPass(error, target); }, [&](unsigned ms) { files_.Sleep(ms); });
-    lastFailure_ = done ? Error::None : error;
-    return done;
+        [&] { return MayPassByWaiting(error, target); }, [&](unsigned ms) { files_.Sleep(ms); });
+    if (done) return Error::None;
+    return error == Error::None ? Error::Other : error;
 }
 
-bool WindowsFilePlatform::MoveOver(const std::string& source, const std::string& target) {
-    return RidingOut(target, [&] { return files_.Move(source, target, true); });
+// The folder where the launcher's own fresh file `ownFile` really is when
+// UAC file virtualization sent it to the user's VirtualStore: writes there
+// are redirected. Nothing for an ordinary folder, whatever the process.
+std::optional<std::string> WindowsFilePlatform::VirtualStoreFolder(const std::string& ownFile) {
+    const auto final = files_.FinalPath(ownFile);
+    if (!final || !IsVirtualStoreCopy(*final, ownFile)) return std::nullopt;
+    return std::string(FolderOf(*final));
 }
 
-// Writes the source's text over the target's, in the target's own file. Only
-// where a virtualized Program Files refuses the rename: opening an install's
-// file for writing makes the user's VirtualStore copy of it, which every
-// later read (the game's too) sees. The source is complete and on disk before
-// the target is opened, and stays until the target holds all of it.
-bool WindowsFilePlatform::WriteInPlace(const std::string& source, const std::string& target) {
-    const auto attributes = files_.GetAttributes(target);
-    if (!attributes || (*attributes & (Attribute::ReadOnly | Attribute::Directory | Attribute::ReparsePoint)) != 0)
-        return false;
-    const auto in = OpenDiskFile(files_, source);
-    if (!in) return false;
-    const auto out =
-        Checked(files_.Create(target, win::Access::Write, Share::Read, Disposition::TruncateExisting, true), false);
-    if (!out) return false;
+// The same, told by a fresh file made beside `target` for the purpose.
+std::optional<std::string> WindowsFilePlatform::WritesRedirectedTo(const std::string& target) {
+    auto [own, path] = CreateBeside(files_, target, win::Access::WriteDelete);
+    if (!own) return std::nullopt;
+    auto folder = VirtualStoreFolder(path);
+    own->DeleteOnClose();
+    return folder;
+}
+
+// Whether the file `path` opens is at that very name: not reached through a
+// link (under Wine a Unix link looks like a plain file to every other call,
+// and only the file's final path shows where it is). The folder's own final
+// path is the measure, so a folder reached through a link itself still
+// counts; a VirtualStore copy of the name counts too.
+bool WindowsFilePlatform::IsOwnName(const std::string& path) {
+    const auto file = files_.FinalPath(path);
+    const auto folder = files_.FinalPath(std::string(FolderOf(path)));
+    if (!file || !folder) return false;
+    return SameFileName(*file, Beside(*folder, LeafOf(path))) || IsVirtualStoreCopy(*file, path);
+}
+
+// Puts the launcher's own complete file `source` in place of `target`, beside
+// it, in one rename. Where writes are redirected to the user's VirtualStore,
+// the rename is made there: every program of the user reads that copy
+// first, and a rename onto a file only in the install is refused for good.
+// A read-only file or a folder refuses it there as it refuses the rename.
+win::Error WindowsFilePlatform::PutInPlace(const std::string& source, const std::string& target) {
+    if (const auto store = VirtualStoreFolder(source)) {
+        const auto attributes = files_.GetAttributes(target);
+        if (attributes && (*attributes & (Attribute::ReadOnly | Attribute::Directory)) != 0) return Error::AccessDenied;
+        const std::string from = Beside(*store, LeafOf(source)), to = Beside(*store, LeafOf(target));
+        return RetryWhileHeld(to, [&] { return files_.Move(from, to, true); });
+    }
+    return RetryWhileHeld(target, [&] { return files_.Move(source, target, true); });
+}
+
+// Copies `source` to a fresh file beside `target`, on the disk before it is
+// put in place; a cut copy never passes for the whole file.
+win::Error WindowsFilePlatform::PutCopy(const std::string& source, const std::string& target) {
+    auto in = OpenDiskFile(files_, source);
+    if (!in || target.empty()) return Error::Other;
+    auto [out, copy] = CreateBeside(files_, target);
+    if (!out) return Error::Other;
     const bool written = CopyContent(*in, *out) && out->Flush();
-    if (!out->Close() || !written) return false;
-    in->Close();
-    files_.Delete(source);  // the launcher's own fresh file
-    return true;
+    in.reset();  // the source may be the target itself, and no open file is replaced
+    const Error error = out->Close() && written ? PutInPlace(copy, target) : Error::Other;
+    if (error != Error::None) files_.Delete(copy);  // the launcher's own fresh file
+    return error;
 }
 
+bool WindowsFilePlatform::IsFileAt(const std::string& path) {
+    const auto attributes = files_.GetAttributes(LongPath(path));
+    return attributes && (*attributes & Attribute::Directory) == 0;
+}
+
+// The command line for starting `path` (a program, or a script through
+// cmd.exe), kept only when the start can work from here: the path is
+// absolute (a relative one would be looked for in another folder), and
+// CreateProcess fails with a current directory of MAX_PATH or more, nor
+// does it or cmd.exe find a file at such a length. The started process
+// inherits the launcher's current directory. The start checks and the
+// starts share it, so they cannot disagree.
 std::optional<std::string> WindowsFilePlatform::StartLine(const std::string& path, bool script,
                                                           const std::string& arguments) {
     const std::string folder = CurrentDirectory();
     if (LongPath(path).empty() || !StartPathsFit(path, folder)) return std::nullopt;
-    return script ? ScriptCommandLine(path, arguments, folder) : ProgramCommandLine(path, arguments);
+    if (!script) return ProgramCommandLine(path, arguments);
+    // From a network share cmd.exe runs the script only after mapping a drive
+    // letter to it: with every letter taken it would run nothing.
+    constexpr std::uint32_t lettersCtoZ = 0x03FFFFFC;
+    if (IsNetworkFolder(folder) && (files_.DrivesInUse() & lettersCtoZ) == lettersCtoZ) return std::nullopt;
+    return ScriptCommandLine(path, arguments, folder);
+}
+
+bool WindowsFilePlatform::CanStartProgram(const std::string& program, const std::string& arguments) {
+    return StartLine(program, false, arguments).has_value();
+}
+
+bool WindowsFilePlatform::CanStartScript(const std::string& script, const std::string& arguments) {
+    return StartLine(script, true, arguments).has_value();
+}
+
+bool WindowsFilePlatform::StartProgram(const std::string& program, const std::string& arguments) {
+    const auto line = StartLine(program, false, arguments);
+    return line && Spawn(false, program, arguments, *line);
+}
+
+bool WindowsFilePlatform::StartScript(const std::string& script, const std::string& arguments) {
+    const auto line = StartLine(script, true, arguments);
+    // cmd.exe starts fine whether it can run the script or not, so only this
+    // check can report a script it would not find.
+    return line && IsFileAt(script) && Spawn(true, script, arguments, *line);
 }
 
 std::string WindowsFilePlatform::CurrentDirectory() {
@@ -189,8 +324,10 @@ std::vector<std::string> WindowsFilePlatform::ListFiles(const std::string& patte
     auto found = files_.Find(full);
     if (!found) return names;
     constexpr std::uint32_t leftOut = Attribute::Directory | Attribute::Hidden | Attribute::System;
+    const std::string_view wanted = LeafOf(full);
     for (auto& file : *found)
-        if ((file.attributes & leftOut) == 0) names.push_back(std::move(file.name));
+        if ((file.attributes & leftOut) == 0 && MatchesPattern(file.name, wanted))
+            names.push_back(std::move(file.name));
     return names;
 }
 
@@ -206,54 +343,67 @@ std::unique_ptr<OutputFile> WindowsFilePlatform::CreateForWriting(const std::str
     return std::make_unique<WindowsOutputFile>(std::move(file));
 }
 
-// Under Wine a delete of a link removes the file it points to, wherever that
-// is. So the name is first given a fresh empty file of the launcher's own,
-// by a rename (which replaces a link itself, on Windows and Wine alike), and
-// that file is what is deleted. A file held open (even sharing delete) can
-// refuse that rename; it is then deleted as it is, which on Windows never
-// follows a link either.
+// What is deleted is always a file of the launcher's own: a fresh empty file
+// is renamed over the name through its handle (a rename replaces a link
+// itself, on Windows and under Wine alike, where a delete of a Unix link
+// would remove the file it points to) and deleted through that handle, so
+// whatever comes to the name meanwhile is never what goes. Where no such
+// file can be made or put there, the name is left as it is.
 bool WindowsFilePlatform::Delete(const std::string& path) {
     const std::string target = LongPath(path);
     if (target.empty()) return false;
     const auto attributes = files_.GetAttributes(target);
     if (!attributes || (*attributes & Attribute::Directory) != 0) return false;
-    auto [file, own] = CreateBeside(files_, target);
-    if (file) {
-        file->Close();
-        if (!files_.Move(own, target, true)) files_.Delete(own);
+    auto [own, ownPath] = CreateBeside(files_, target, win::Access::WriteDelete);
+    if (!own) return false;
+    std::string at = target;
+    if (const auto store = VirtualStoreFolder(ownPath)) {
+        // Only the VirtualStore's copy is the user's to delete; a file that is
+        // only in the install stays.
+        at = Beside(*store, LeafOf(target));
+        if (!files_.GetAttributes(at)) {
+            own->DeleteOnClose();
+            return false;
+        }
     }
-    return RidingOut(target, [&] { return files_.Delete(target); });
+    const bool replaced = RetryWhileHeld(at, [&] { return own->RenameTo(at, true); }) == Error::None;
+    const bool marked = own->DeleteOnClose();
+    return own->Close() && marked && replaced;
 }
 
 bool WindowsFilePlatform::Copy(const std::string& from, const std::string& to) {
-    auto in = OpenDiskFile(files_, LongPath(from));
-    const std::string target = LongPath(to);
-    if (!in || target.empty()) return false;
-    auto [out, copy] = CreateBeside(files_, target);
-    if (!out) return false;
-    const bool written = CopyContent(*in, *out);
-    in.reset();  // the source may be the target itself
-    // A cut copy must never pass for the whole file.
-    if (!out->Close() || !written || !Replace(copy, target)) {
-        files_.Delete(copy);
-        return false;
-    }
-    return true;
+    return PutCopy(LongPath(from), LongPath(to)) == Error::None;
+}
+
+std::optional<bool> WindowsFilePlatform::SameFile(const std::string& a, const std::string& b) {
+    const auto identity = [&](const std::string& path) -> std::optional<win::FileIdentity> {
+        const auto file =
+            files_.Create(LongPath(path), win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
+        if (!file) return std::nullopt;
+        return file->Identity();
+    };
+    const auto first = identity(a), second = identity(b);
+    if (!first || !second) return std::nullopt;
+    return first->SameFile(*second);
 }
 
 bool WindowsFilePlatform::Rename(const std::string& from, const std::string& to) {
     const std::string source = LongPath(from), target = LongPath(to);
     if (source.empty() || target.empty()) return false;
-    return RidingOut(source, [&] { return files_.Move(source, target, false); });
+    // Under Wine a rename of a Unix link moves the file it points to out of
+    // the player's folder: a name that is not its own file stays as it is.
+    if (!IsOwnName(source)) return false;
+    // A virtualized program renames only the VirtualStore's copies: a file
+    // only in the install refuses for good, and is not waited for.
+    if (const auto store = WritesRedirectedTo(source); store && !files_.GetAttributes(Beside(*store, LeafOf(source))))
+        return false;
+    return RetryWhileHeld(source, [&] { return files_.Move(source, target, false); }) == Error::None;
 }
 
 bool WindowsFilePlatform::Replace(const std::string& from, const std::string& to) {
     const std::string source = LongPath(from), target = LongPath(to);
     if (source.empty() || target.empty()) return false;
-    if (MoveOver(source, target)) return true;
-    // A virtualized Program Files refuses renaming over a file of the install,
-    // and would refuse it at every try: the launcher writes the file instead.
-    return lastFailure_ == Error::AccessDenied && files_.RunsVirtualized() && WriteInPlace(source, target);
+    return PutInPlace(source, target) == Error::None;
 }
 
 bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
@@ -265,11 +415,17 @@ bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     // link itself.
     if ((*attributes & (Attribute::Directory | Attribute::ReparsePoint)) != 0 || (*attributes & Attribute::Marks) == 0)
         return true;
-    // Under Wine a link looks like the file it points to, and setting marks
-    // would reach that file: the name gets an ordinary copy of what it holds
-    // instead. Where that rename is refused (Windows refuses it onto a
-    // read-only file), the file is no link, and its marks can be cleared.
-    if (Copy(path, path)) return true;
+    // The name gets an ordinary copy of what it holds: under Wine a link looks
+    // like the file it points to, and marks set there would reach that file.
+    const Error error = PutCopy(target, target);
+    if (error == Error::None) return true;
+    // Windows refuses the rename onto a read-only file. There the marks are
+    // cleared on the file itself, but only where it is its own name (no link)
+    // and its only one: hard links share their marks.
+    if (error != Error::AccessDenied || (*attributes & Attribute::ReadOnly) == 0 || !IsOwnName(target)) return false;
+    const auto file = files_.Create(target, win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
+    const auto identity = file ? file->Identity() : std::nullopt;
+    if (!identity || identity->links != 1) return false;
     const std::uint32_t ordinary = *attributes & ~Attribute::Marks;
     return files_.SetAttributes(target, ordinary == 0 ? Attribute::Normal : ordinary);
 }

@@ -44,7 +44,12 @@ struct Attribute {
 };
 
 // CreateFileW's access, sharing and disposition, reduced to what is used.
-enum class Access { Read, Write };
+enum class Access {
+    Read,         // GENERIC_READ
+    Write,        // GENERIC_WRITE
+    WriteDelete,  // GENERIC_WRITE | DELETE: a file of the launcher's own, renamed and deleted through its handle
+    Attributes,   // FILE_READ_ATTRIBUTES alone: meets no other handle's sharing
+};
 struct Share {
     static constexpr unsigned Read = 0x1;    // FILE_SHARE_READ
     static constexpr unsigned Write = 0x2;   // FILE_SHARE_WRITE
@@ -59,6 +64,16 @@ enum class Disposition {
 // GetFileType's answer for an open handle.
 enum class FileType { Disk, Character, Pipe, Unknown };
 
+// GetFileInformationByHandle's identity of a file: one file has one volume
+// serial and file index, whichever of its names opened it; `links` counts
+// its names (hard links).
+struct FileIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    std::uint32_t links = 0;
+    bool SameFile(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+
 // An open handle (CreateFileW); closed when the object goes.
 class File {
 public:
@@ -72,6 +87,17 @@ public:
     virtual FileType Type() = 0;
     // GetFileInformationByHandleEx(FileAttributeTagInfo)'s attributes.
     virtual std::optional<std::uint32_t> Attributes() = 0;
+    // GetFileInformationByHandle.
+    virtual std::optional<FileIdentity> Identity() = 0;
+    // SetFileInformationByHandle(FileRenameInfo): the handle's own file takes
+    // the name `path` (a full \\?\ path), replacing what is there when
+    // `replace`, with MoveFileExW's rules for the target. Needs
+    // Access::WriteDelete.
+    virtual bool RenameTo(const std::string& path, bool replace) = 0;
+    // SetFileInformationByHandle(FileDispositionInfo): the handle's own file
+    // goes when its last handle closes, wherever it has been renamed to.
+    // Needs Access::WriteDelete.
+    virtual bool DeleteOnClose() = 0;
     // CloseHandle; false when closing failed. Nothing works afterwards.
     virtual bool Close() = 0;
 };
@@ -107,9 +133,15 @@ public:
     // request failed; a failed later request ends the list.
     virtual std::optional<std::vector<FoundFile>> Find(const std::string& pattern) = 0;
 
-    // GetTokenInformation(TokenVirtualizationEnabled): writes to a protected
-    // folder (Program Files) go to the user's VirtualStore.
-    virtual bool RunsVirtualized() = 0;
+    // GetFinalPathNameByHandleW (normalized, with the drive letter) of the
+    // file or folder `path` opens (CreateFileW with no access and backup
+    // semantics), in \\?\ form: through a link (a Unix link under Wine too),
+    // the path of what it points to; under UAC file virtualization, the
+    // user's VirtualStore copy where there is one. Nothing when it cannot
+    // be opened.
+    virtual std::optional<std::string> FinalPath(const std::string& path) = 0;
+    // GetLogicalDrives: bit n set when drive letter 'A' + n is in use.
+    virtual std::uint32_t DrivesInUse() = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
 };
 

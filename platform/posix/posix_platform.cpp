@@ -287,6 +287,12 @@ bool PosixPlatform::MakeOrdinary(const std::string& path) {
     return chmod(native.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
 }
 
+std::optional<bool> PosixPlatform::SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    if (stat(Native(a).c_str(), &first) != 0 || stat(Native(b).c_str(), &second) != 0) return std::nullopt;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool PosixPlatform::StartProgram(const std::string& program, const std::string& arguments) {
     std::string path = Native(program);
     auto argv = SplitArguments(arguments);

@@ -18,6 +18,7 @@ public:
     bool Rename(const std::string& from, const std::string& to) override;
     bool Replace(const std::string& from, const std::string& to) override;
     bool MakeOrdinary(const std::string& path) override;
+    std::optional<bool> SameFile(const std::string& a, const std::string& b) override;
     bool StartProgram(const std::string& program, const std::string& arguments) override;
     bool StartScript(const std::string& script, const std::string& arguments) override;
     bool CanStartProgram(const std::string& program, const std::string& arguments) override;

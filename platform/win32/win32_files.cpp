@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
@@ -66,6 +68,36 @@ public:
         if (!GetFileInformationByHandleEx(handle_.Get(), FileAttributeTagInfo, &info, sizeof info)) return std::nullopt;
         return info.FileAttributes;
     }
+    std::optional<win::FileIdentity> Identity() override {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(handle_.Get(), &info)) return std::nullopt;
+        return win::FileIdentity{info.dwVolumeSerialNumber,
+                                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                                 info.nNumberOfLinks};
+    }
+    bool RenameTo(const std::string& path, bool replace) override {
+        // FILE_RENAME_INFO takes the system's own form of a full path:
+        // \\?\C:\... is \??\C:\... there.
+        std::wstring name = Widen(path);
+        if (name.size() < 4 || name.compare(0, 4, L"\\\\?\\") != 0) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        name[1] = L'?';
+        const std::size_t bytes = name.size() * sizeof(wchar_t);
+        std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        info->ReplaceIfExists = replace ? TRUE : FALSE;
+        info->RootDirectory = nullptr;
+        info->FileNameLength = static_cast<DWORD>(bytes);
+        std::copy(name.begin(), name.end(), info->FileName);
+        return SetFileInformationByHandle(handle_.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) !=
+               FALSE;
+    }
+    bool DeleteOnClose() override {
+        FILE_DISPOSITION_INFO info{TRUE};
+        return SetFileInformationByHandle(handle_.Get(), FileDispositionInfo, &info, sizeof info) != FALSE;
+    }
     bool Close() override { return handle_.Close(); }
 
 private:
@@ -115,8 +147,22 @@ std::unique_ptr<win::File> Win32Files::Create(const std::string& path, win::Acce
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (openLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     if (access == win::Access::Read) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
-    ScopedHandle handle(CreateFileW(wide.c_str(), access == win::Access::Read ? GENERIC_READ : GENERIC_WRITE, share,
-                                    nullptr, creation, flags, nullptr));
+    DWORD desired = 0;
+    switch (access) {
+        case win::Access::Read:
+            desired = GENERIC_READ;
+            break;
+        case win::Access::Write:
+            desired = GENERIC_WRITE;
+            break;
+        case win::Access::WriteDelete:
+            desired = GENERIC_WRITE | DELETE;
+            break;
+        case win::Access::Attributes:
+            desired = FILE_READ_ATTRIBUTES;
+            break;
+    }
+    ScopedHandle handle(CreateFileW(wide.c_str(), desired, share, nullptr, creation, flags, nullptr));
     if (!handle) return nullptr;
     return std::make_unique<Win32File>(std::move(handle));
 }
@@ -154,16 +200,22 @@ std::optional<std::vector<win::FoundFile>> Win32Files::Find(const std::string& p
     return files;
 }
 
-bool Win32Files::RunsVirtualized() {
-    // Asked once: it cannot change while the process runs.
-    static const bool virtualized = [] {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-        const ScopedHandle owned(token);
-        DWORD enabled = 0, size = 0;
-        return GetTokenInformation(token, TokenVirtualizationEnabled, &enabled, sizeof enabled, &size) && enabled != 0;
-    }();
-    return virtualized;
+std::optional<std::string> Win32Files::FinalPath(const std::string& path) {
+    // No access asked: a file held by a program that shares nothing is still
+    // told. Backup semantics open a folder too.
+    const ScopedHandle handle(CreateFileW(Widen(path).c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return std::nullopt;
+    const std::wstring final = GrowingText([&](DWORD size, wchar_t* buffer) {
+        return GetFinalPathNameByHandleW(handle.Get(), buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    if (final.empty()) return std::nullopt;
+    return NarrowExactly(final);
+}
+
+std::uint32_t Win32Files::DrivesInUse() {
+    return GetLogicalDrives();
 }
 
 void Win32Files::Sleep(unsigned milliseconds) {

@@ -16,7 +16,8 @@ public:
     std::optional<std::uint32_t> GetAttributes(const std::string& path) override;
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
     std::optional<std::vector<win::FoundFile>> Find(const std::string& pattern) override;
-    bool RunsVirtualized() override;
+    std::optional<std::string> FinalPath(const std::string& path) override;
+    std::uint32_t DrivesInUse() override;
     void Sleep(unsigned milliseconds) override;
 };
 

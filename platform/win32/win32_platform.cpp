@@ -170,30 +170,12 @@ bool ShowInBrowserObject(const PageModules& com, const std::wstring& page) {
 
 }  // namespace
 
-bool Win32Platform::CanStartProgram(const std::string& program, const std::string& arguments) {
-    return StartLine(program, false, arguments).has_value();
-}
-
-bool Win32Platform::CanStartScript(const std::string& script, const std::string& arguments) {
-    return StartLine(script, true, arguments).has_value();
-}
-
-bool Win32Platform::StartProgram(const std::string& program, const std::string& arguments) {
-    const auto commandLine = StartLine(program, false, arguments);
-    return commandLine && StartProcess(Widen(program), Widen(*commandLine));
-}
-
-bool Win32Platform::StartScript(const std::string& script, const std::string& arguments) {
-    const auto commandLine = StartLine(script, true, arguments);
-    if (!commandLine) return false;
-    // cmd.exe starts fine whether it can run the script or not, so only this
-    // check can report a script it would not find.
-    const DWORD attributes = GetFileAttributesW(Widen(script).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+bool Win32Platform::Spawn(bool script, const std::string& path, const std::string&, const std::string& commandLine) {
+    if (!script) return StartProcess(Widen(path), Widen(commandLine));
     const std::wstring system =
         GrowingText([](DWORD size, wchar_t* buffer) { return static_cast<DWORD>(GetSystemDirectoryW(buffer, size)); });
     if (system.empty()) return false;
-    return StartProcess(system + L"\\cmd.exe", Widen(*commandLine));
+    return StartProcess(system + L"\\cmd.exe", Widen(commandLine));
 }
 
 void Win32Platform::End() {

@@ -23,15 +23,14 @@ public:
     // are modal to every window of the calling thread.
     void SetMessageOwner(HWND owner) { messageOwner_ = owner; }
 
-    bool StartProgram(const std::string& program, const std::string& arguments) override;
-    bool StartScript(const std::string& script, const std::string& arguments) override;
-    bool CanStartProgram(const std::string& program, const std::string& arguments) override;
-    bool CanStartScript(const std::string& script, const std::string& arguments) override;
     [[noreturn]] void End() override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     bool ShowPage(const std::string& path) override;
 
 private:
+    bool Spawn(bool script, const std::string& path, const std::string& arguments,
+               const std::string& commandLine) override;
+
     HWND messageOwner_ = nullptr;
 };
 

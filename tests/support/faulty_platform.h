@@ -32,6 +32,7 @@ enum class Operation {
     Rename,
     Replace,
     MakeOrdinary,
+    SameFile,
     StartProgram,
     StartScript,
     ShowPage,
@@ -63,6 +64,8 @@ constexpr std::string_view NameOf(Operation operation) {
             return "Replace";
         case Operation::MakeOrdinary:
             return "MakeOrdinary";
+        case Operation::SameFile:
+            return "SameFile";
         case Operation::StartProgram:
             return "StartProgram";
         case Operation::StartScript:
@@ -136,6 +139,10 @@ public:
     }
     bool MakeOrdinary(const std::string& path) override {
         return !Fails(Operation::MakeOrdinary, path) && Inner().MakeOrdinary(path);
+    }
+    std::optional<bool> SameFile(const std::string& a, const std::string& b) override {
+        if (Fails(Operation::SameFile, a)) return std::nullopt;
+        return Inner().SameFile(a, b);
     }
     bool StartProgram(const std::string& program, const std::string& arguments) override {
         return !Fails(Operation::StartProgram, program) && Inner().StartProgram(program, arguments);

@@ -35,24 +35,6 @@ public:
     int ends = 0;
     std::vector<Message> messages;
 
-    bool CanStartProgram(const std::string& program, const std::string& arguments) override {
-        return StartLine(program, false, arguments).has_value();
-    }
-    bool CanStartScript(const std::string& script, const std::string& arguments) override {
-        return StartLine(script, true, arguments).has_value();
-    }
-    bool StartProgram(const std::string& program, const std::string& arguments) override {
-        const auto line = StartLine(program, false, arguments);
-        if (!line || !OpenForReading(program)) return Failed();
-        starts.push_back({false, program, arguments, CurrentDirectory()});
-        return true;
-    }
-    bool StartScript(const std::string& script, const std::string& arguments) override {
-        const auto line = StartLine(script, true, arguments);
-        if (!line || !OpenForReading(script)) return Failed();
-        starts.push_back({true, script, arguments, CmdWorkingFolder(CurrentDirectory(), *line).folder});
-        return true;
-    }
     void End() override { ++ends; }
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override {
         messages.push_back({text, icon, title});
@@ -60,6 +42,15 @@ public:
     bool ShowPage(const std::string&) override { return false; }
 
 private:
+    // CreateProcess fails for a program that is not there; cmd.exe starts
+    // whatever its line holds, and is recorded with the folder it would run in.
+    bool Spawn(bool script, const std::string& path, const std::string& arguments,
+               const std::string& commandLine) override {
+        if (!script && !OpenForReading(path)) return Failed();
+        starts.push_back({script, path, arguments,
+                          script ? CmdWorkingFolder(CurrentDirectory(), commandLine).folder : CurrentDirectory()});
+        return true;
+    }
     bool Failed() {
         ++failedStarts;
         return false;
