@@ -38,6 +38,7 @@ scenarios_96dpi=(
   read_only_skins
   config_named_like_a_device
   links_at_the_launchers_names
+  links_to_the_players_files_elsewhere
   install_folder_over_260
   config_name_running_commands
   config_name_with_a_blank
@@ -862,6 +863,34 @@ scenario_links_at_the_launchers_names() {
   expect_eq "and their marks" 444 "$(stat -c %a "$outside/skin")"
   expect_eq "the links other programs made stay" "dm.cfg.new current.cfg.tmp" \
     "$(for name in dm.cfg.new current.cfg.tmp; do [ -L "$install/data/$name" ] && printf '%s ' "$name"; done | sed 's/ $//')"
+}
+
+# Unix links to files of the player's outside the install, at names the
+# launcher renames or sweeps: the pak (a rename of a Unix link under Wine
+# moves the file it points to into the install) and a name shaped like one of
+# the launcher's own leftovers (a delete of it removes the file it points
+# to). The launch and the start-up sweep leave those files where they are.
+scenario_links_to_the_players_files_elsewhere() {
+  new_install
+  prepare_config dm.cfg 0 1
+  local outside="$scenario_dir/outside"
+  mkdir -p "$outside"
+  printf 'the player'"'"'s own pak\r\n' >"$outside/pak5.pak"
+  printf 'the player'"'"'s own file\r\n' >"$outside/leftover"
+  cp -a "$outside" "$scenario_dir/outside.before"
+  rm -f "$install/data/pak5.pak"
+  ln -s "$outside/pak5.pak" "$install/data/pak5.pak"
+  ln -s "$outside/leftover" "$install/data/skins/x.tmp~deadbeef"
+  start_launcher || return
+  drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
+  drive click "${id[cmdLaunch]}"
+  expect_launch_ended
+  expect_client_record '+set console 1'
+  expect_same_file "current.cfg is the rewritten config" "$scenario_dir/expected.cfg" "$install/data/current.cfg"
+  expect_eq "the files the links pointed to stay where they were, as they were" "" \
+    "$(diff -r "$scenario_dir/outside.before" "$outside" 2>&1)"
+  expect_eq "the pak's link stays under its name" "pak5.pak" \
+    "$(find "$install/data" -maxdepth 1 -name '*pak5.pak' -printf '%f\n')"
 }
 
 # An install folder whose files' paths pass 260 characters: the launch works

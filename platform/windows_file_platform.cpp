@@ -38,7 +38,7 @@ bool IsDiskFile(win::File& file, bool linkAllowed) {
     return attributes && (*attributes & refused) == 0;
 }
 
-std::unique_ptr<win::File> Checked(std::unique_ptr<win::File> file, bool linkAllowed) {
+std::unique_ptr<win::File> OnlyIfDiskFile(std::unique_ptr<win::File> file, bool linkAllowed) {
     if (file && !IsDiskFile(*file, linkAllowed)) return nullptr;
     return file;
 }
@@ -48,7 +48,7 @@ std::unique_ptr<win::File> OpenDiskFile(win::Files& files, const std::string& pa
     // Sharing everything: the game may hold the file open, even for writing,
     // and reading it must never stop the game from writing, renaming or
     // deleting it.
-    return Checked(files.Create(path, win::Access::Read, Share::All, Disposition::OpenExisting, false), true);
+    return OnlyIfDiskFile(files.Create(path, win::Access::Read, Share::All, Disposition::OpenExisting, false), true);
 }
 
 // A new file at exactly `path`, or nothing when the name is taken: a link
@@ -57,7 +57,7 @@ std::unique_ptr<win::File> OpenDiskFile(win::Files& files, const std::string& pa
 std::unique_ptr<win::File> CreateNew(win::Files& files, const std::string& path,
                                      win::Access access = win::Access::Write) {
     if (path.empty()) return nullptr;
-    return Checked(files.Create(path, access, Share::Read, Disposition::CreateNew, true), false);
+    return OnlyIfDiskFile(files.Create(path, access, Share::Read, Disposition::CreateNew, true), false);
 }
 
 // A fresh file of the launcher's own beside `target`, and its path.
@@ -411,10 +411,10 @@ bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     if (target.empty()) return false;
     const auto attributes = files_.GetAttributes(target);
     if (!attributes) return false;
-    // A link Windows shows as one is left as it is: replacing it replaces the
-    // link itself.
-    if ((*attributes & (Attribute::Directory | Attribute::ReparsePoint)) != 0 || (*attributes & Attribute::Marks) == 0)
-        return true;
+    // Marks a link shows are its own, and replacing it replaces the link
+    // itself. A file behind a reparse point that is no link (a compressed
+    // install, a cloud file) is a file like any other.
+    if ((*attributes & Attribute::Directory) != 0 || (*attributes & Attribute::Marks) == 0) return true;
     // The name gets an ordinary copy of what it holds: under Wine a link looks
     // like the file it points to, and marks set there would reach that file.
     const Error error = PutCopy(target, target);

@@ -47,6 +47,17 @@ TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
     EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
 }
 
+// In a folder where case counts (Wine on Linux, a case-sensitive NTFS
+// folder) CURRENT.CFG is a config of its own beside current.cfg: choosing it
+// publishes it like any other.
+TEST_F(ConfigFiles, CurrentCfgInOtherLettersIsAConfigOfItsOwnWhereCaseCounts) {
+    tree.Write("\\data\\CURRENT.CFG", S0 + "\n");
+    tree.Write("\\data\\current.cfg", "another config's text\r\n");
+    EditConfig(*platform, tree.Root(), "CURRENT.CFG", 2);
+    EXPECT_EQ(tree.Read("\\data\\CURRENT.CFG"), S2 + "\r\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
+}
+
 // A run stopped half-way leaves its temporaries; the next rewrite removes
 // them, and only them: a name another program may have made stays.
 TEST_F(ConfigFiles, LeftoverTemporariesOfAnEarlierRunAreRemoved) {

@@ -93,6 +93,14 @@ TEST(PortraitPictures, ADrawingForItsOwnDpiIsShownPixelForPixel) {
     EXPECT_EQ(shown.width, 5);
     EXPECT_EQ(shown.height, 3);
     EXPECT_EQ(shown.bgra, Flat(5, 3, {8, 8, 8, 255}).bgra);
+
+    // Drawn at 125 % (5 x 13 for a 4 x 10 portrait) and shown at 119 DPI: the
+    // width fits already (4.96 rounds to 5), the height does not (12.4, so 12).
+    const Picture tall{5, 13, 4, 10, Flat(5, 13, {9, 9, 9, 255}).bgra};
+    const Picture fitted = PortraitForDpi(tall, 119);
+    EXPECT_EQ(fitted.width, 5);
+    EXPECT_EQ(fitted.height, 12);
+    EXPECT_EQ(fitted.bgra, Flat(5, 12, {9, 9, 9, 255}).bgra);
 }
 
 // A 10 x 3 portrait drawn at 125 % is 13 x 4; 119 DPI wants it 12 x 4, so only
