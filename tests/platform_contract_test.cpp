@@ -350,7 +350,7 @@ const Case kCases[] = {
     {"HeldFileErrors", {Need::WindowsCalls, Need::SharingModes}, HeldFileErrors},
 };
 
-enum class World { Real, ModelWine, ModelNtfs };
+enum class World { Real, ModelWine, ModelNtfs, ModelStandardUser };
 
 std::unique_ptr<FileWorld> Make(World world, std::string_view leaf) {
     switch (world) {
@@ -358,6 +358,8 @@ std::unique_ptr<FileWorld> Make(World world, std::string_view leaf) {
             return test::MakeRealWorld(leaf);
         case World::ModelWine:
             return test::MakeModelWorld(test::ModelProfile::Wine, leaf);
+        case World::ModelStandardUser:
+            return test::MakeModelWorld(test::ModelProfile::StandardUser, leaf);
         case World::ModelNtfs:
             break;
     }
@@ -370,7 +372,17 @@ const char* WorldName(World world) {
 #else
     constexpr const char* real = "Posix";
 #endif
-    return world == World::Real ? real : world == World::ModelWine ? "ModelWine" : "ModelNtfs";
+    switch (world) {
+        case World::Real:
+            return real;
+        case World::ModelWine:
+            return "ModelWine";
+        case World::ModelStandardUser:
+            return "ModelStandardUser";
+        case World::ModelNtfs:
+            break;
+    }
+    return "ModelNtfs";
 }
 
 class PlatformContract : public ::testing::TestWithParam<std::tuple<World, int>> {};
@@ -386,7 +398,8 @@ TEST_P(PlatformContract, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PlatformContract,
-                         ::testing::Combine(::testing::Values(World::Real, World::ModelWine, World::ModelNtfs),
+                         ::testing::Combine(::testing::Values(World::Real, World::ModelWine, World::ModelNtfs,
+                                                              World::ModelStandardUser),
                                             ::testing::Range(0, static_cast<int>(std::size(kCases)))),
                          [](const auto& info) {
                              return std::string(WorldName(std::get<0>(info.param))) + "_" +

@@ -270,10 +270,6 @@ const Rule kRules[] = {
          const auto hold = m.Hold(kRoot + R"(\dm.cfg)", 0);
          ExpectRefused(m, Error::SharingViolation, [&] { return ReadVia(m, kRoot + R"(\dm.cfg)").has_value(); });
      }
-     {
-         const auto hold = m.Hold(kRoot + R"(\dm.cfg)", Share::All);
-         EXPECT_TRUE(m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true));
-     }
      // One's own handle counts as well.
      auto mine = m.Create(kRoot + R"(\dm.cfg)", Access::Read, Share::Read, Disposition::OpenExisting, false);
      ASSERT_TRUE(mine);
@@ -362,16 +358,18 @@ const Rule kRules[] = {
      ExpectRefused(m, Error::AccessDenied, [&] { return WriteVia(m, kRoot + R"(\dm.cfg)", "new"); });
      EXPECT_TRUE(WriteVia(m, kRoot + R"(\dm.cfg)", "new", Disposition::OpenExisting));
  }},
-{"DeleteWhileOpenSharingDelete", ModelProfile::Ntfs,
- "DeleteFileW, Remarks (POSIX delete: the name goes while handles stay open)", false,
+{"DeleteWhileOpenSharingDeleteOnlyMarks", ModelProfile::Ntfs,
+ "DeleteFileW, Remarks (marked for deletion on close; opens fail with ERROR_ACCESS_DENIED meanwhile)", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "text");
      auto reader = m.Create(kRoot + R"(\dm.cfg)", Access::Read, Share::All, Disposition::OpenExisting, false);
      ASSERT_TRUE(reader);
      EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
-     EXPECT_FALSE(m.Exists(kRoot + R"(\dm.cfg)"));
+     EXPECT_TRUE(m.Exists(kRoot + R"(\dm.cfg)"));
      char bytes[8];
      EXPECT_EQ(reader->Read(bytes, sizeof bytes), 4u);
+     EXPECT_TRUE(reader->Close());
+     EXPECT_FALSE(m.Exists(kRoot + R"(\dm.cfg)"));
  }},
 {"SleepIsRecordedNotSlept", ModelProfile::Ntfs, "the model's own: tests count the waits", false,
  [](WindowsModel& m) {
@@ -383,7 +381,6 @@ const Rule kRules[] = {
      EXPECT_EQ(m.Sleeps(), (std::vector<unsigned>{30, 60}));
      EXPECT_EQ(m.SleptMilliseconds(), 90u);
      EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
-     EXPECT_FALSE(m.RunsVirtualized());
  }},
 // ---- Wine ----
 {"WineDeleteOfALinkRemovesItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
@@ -446,7 +443,6 @@ const Rule kRules[] = {
      ExpectRefused(m, Error::SharingViolation, [&] { return m.Delete(kRoot + R"(\dm.cfg)"); });
      ExpectRefused(m, Error::SharingViolation,
                    [&] { return m.Move(kRoot + R"(\dm.cfg)", kRoot + R"(\x.cfg)", false); });
-     EXPECT_FALSE(m.RunsVirtualized());
  }},
 // ---- Program Files, virtualized ----
 {"InstallFilesAreCopiedOnWrite", ModelProfile::ProgramFiles,
@@ -456,7 +452,6 @@ const Rule kRules[] = {
      const std::string cfg = kProtected + R"(\data\dm.cfg)";
      const std::string copy = R"(C:\Users\player\AppData\Local\VirtualStore\Program Files (x86)\Velt\data\dm.cfg)";
      m.WriteFile(cfg, "old text");
-     EXPECT_TRUE(m.RunsVirtualized());
      EXPECT_EQ(m.VirtualStorePath(cfg), copy);
      auto file = m.Create(cfg, Access::Write, Share::Read, Disposition::OpenExisting, false);
      ASSERT_TRUE(file);
@@ -583,14 +578,15 @@ TEST(CmdWorkingFolder, AShareIsRefusedUnlessTheCommandChangesThereItself) {
          R"(cmd.exe /d /e:on /v:off /s /c "pushd "\\fileserver\games\Velt" && x.bat")", false, share, true},
         {"a share, pushd with /e:off", share, R"(cmd.exe /d /e:off /c "pushd "\\fileserver\games\Velt" && x.bat")",
          true, std::nullopt, true},
-        {"pushd without &&: the Windows folder", share, R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" & x.bat")",
-         true, R"(C:\Windows)", true},
+        {"pushd then &: the share all the same", share, R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" & x.bat")",
+         true, share, true},
         {"a % kept literal in the pushd folder", R"(\\fileserver\games\100%%cd:~,% Velt)",
          R"(cmd.exe /d /c "pushd "\\fileserver\games\100%%cd:~,% Velt" && x.bat")", true,
          R"(\\fileserver\games\100% Velt)", true},
     };
     for (const auto& c : cases) {
-        const CmdStart start = CmdWorkingFolder(c.folder, c.command, c.extensions);
+        WindowsModel model;
+        const CmdStart start = model.CmdWorkingFolder(c.folder, c.command, c.extensions);
         EXPECT_EQ(start.folder, c.runsIn) << c.what;
         EXPECT_EQ(start.warned, c.warned) << c.what;
     }

@@ -181,18 +181,21 @@ Profile PosixProfile() {
 
 std::vector<Profile> ModelProfiles() {
     std::vector<Profile> profiles;
-    for (const auto model : {test::ModelProfile::Ntfs, test::ModelProfile::ProgramFiles, test::ModelProfile::Wine}) {
+    using test::ModelProfile;
+    for (const auto model :
+         {ModelProfile::Ntfs, ModelProfile::ProgramFiles, ModelProfile::StandardUser, ModelProfile::Wine}) {
         Profile profile;
-        profile.traits.name = model == test::ModelProfile::Ntfs           ? "model NTFS"
-                              : model == test::ModelProfile::ProgramFiles ? "model Program Files"
-                                                                          : "model Wine";
+        profile.traits.name = model == ModelProfile::Ntfs           ? "model NTFS"
+                              : model == ModelProfile::ProgramFiles ? "model Program Files"
+                              : model == ModelProfile::StandardUser ? "model standard user"
+                                                                    : "model Wine";
         profile.traits.namesIgnoreCase = true;
         // Every path the launcher gives the file calls is in its \\?\ form,
         // where nul.cfg and com1.cfg are plain names.
         profile.traits.devicesByName = false;
         // Wine replaces a read-only file; Windows refuses.
-        profile.traits.readOnlyKeepsTarget = model != test::ModelProfile::Wine;
-        profile.traits.protectedInstall = model == test::ModelProfile::ProgramFiles;
+        profile.traits.readOnlyKeepsTarget = model != ModelProfile::Wine;
+        profile.traits.protectedInstall = model == ModelProfile::ProgramFiles;
         auto planter = std::make_unique<ModelPlanter>(model);
         ModelPlanter* files = planter.get();
         profile.planter = std::move(planter);

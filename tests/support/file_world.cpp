@@ -193,7 +193,6 @@ public:
     win::Files* Calls() override { return &model_; }
     const std::string& Root() const override { return root_; }
     std::optional<std::string> Lacks(Need need) const override {
-        if (need == Need::HardLink) return "the model has no hard links";
         if (need == Need::WineRules && profile_ != ModelProfile::Wine) return "this profile follows Windows, not Wine";
         return std::nullopt;
     }
@@ -213,8 +212,11 @@ public:
     }
     std::string HiddenName(std::string_view name) const override { return std::string(name); }
     bool Link(LinkKind kind, std::string_view link, std::string_view target) override {
-        if (kind == LinkKind::Hard) return false;
-        model_.MakeLink(Path(link), Path(target));
+        if (kind == LinkKind::Hard) {
+            model_.MakeHardLink(Path(link), Path(target));
+        } else {
+            model_.MakeLink(Path(link), Path(target));
+        }
         return true;
     }
     std::shared_ptr<void> Hold(std::string_view relative, unsigned share) override {

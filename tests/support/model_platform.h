@@ -28,7 +28,7 @@ public:
         bool operator==(const Message&) const = default;
     };
 
-    explicit ModelPlatform(WindowsModel& model) : WindowsFilePlatform(model) {}
+    explicit ModelPlatform(WindowsModel& model) : WindowsFilePlatform(model), model_(model) {}
 
     std::vector<Start> starts;
     int failedStarts = 0;
@@ -47,14 +47,17 @@ private:
     bool Spawn(bool script, const std::string& path, const std::string& arguments,
                const std::string& commandLine) override {
         if (!script && !OpenForReading(path)) return Failed();
-        starts.push_back({script, path, arguments,
-                          script ? CmdWorkingFolder(CurrentDirectory(), commandLine).folder : CurrentDirectory()});
+        starts.push_back(
+            {script, path, arguments,
+             script ? model_.CmdWorkingFolder(CurrentDirectory(), commandLine).folder : CurrentDirectory()});
         return true;
     }
     bool Failed() {
         ++failedStarts;
         return false;
     }
+
+    WindowsModel& model_;
 };
 
 }  // namespace zorth::test
