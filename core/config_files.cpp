@@ -108,6 +108,28 @@ bool PublishCopy(Platform& platform, const std::string& config, const std::strin
     return copy.Commit() && PutPublished(platform, copy, published);
 }
 
+// Whether both files can be read through and hold the same bytes.
+bool SameText(Platform& platform, const std::string& a, const std::string& b) {
+    auto first = platform.OpenForReading(a), second = platform.OpenForReading(b);
+    if (!first || !second) return false;
+    std::string one(BlockSize, '\0'), other(BlockSize, '\0');
+    for (;;) {
+        const auto got = first->Read(one.data(), one.size());
+        if (!got) return false;
+        std::size_t have = 0;
+        while (have < *got) {  // a read may give less than asked before the end
+            const auto more = second->Read(other.data() + have, *got - have);
+            if (!more || *more == 0) return false;
+            have += *more;
+        }
+        if (one.compare(0, *got, other, 0, *got) != 0) return false;
+        if (*got == 0) {
+            const auto rest = second->Read(other.data(), 1);
+            return rest && *rest == 0;
+        }
+    }
+}
+
 // current.cfg that cannot hold the chosen config's text goes: the game is not
 // to start with another config than the one chosen. Where it cannot go (a
 // virtualized program deletes only its own VirtualStore copy, never the
@@ -119,7 +141,7 @@ void Withdraw(Platform& platform, const std::string& published) {
     // there all the same.
     if (!platform.SameFile(published, published).has_value()) return;
     PendingFile empty(platform, published + std::string(InstallPaths::PublishSuffix));
-    if (empty.Commit()) empty.ReplaceInto(published);
+    if (empty.Commit()) PutPublished(platform, empty, published);
 }
 
 // Streams the config through the rewrite into its ".new" file and, in the
@@ -197,8 +219,11 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     // current.cfg holds what the config holds, even when the rewrite could
     // not be completed (a line too long to hold, a failed write) and the
     // config keeps its old text; or it goes (a config that opens but cannot
-    // be read through, a current.cfg held past every retry).
-    if (!done && !configIsPublished && !PublishCopy(platform, config, published)) Withdraw(platform, published);
+    // be read through, a current.cfg held past every retry), unless it holds
+    // that text already (a disk too full for any copy).
+    if (!done && !configIsPublished && !PublishCopy(platform, config, published) &&
+        !SameText(platform, config, published))
+        Withdraw(platform, published);
 }
 
 }  // namespace zorth

@@ -242,11 +242,14 @@ bool WindowsFilePlatform::IsOwnName(const std::string& path) {
 // it, in one rename. Where writes are redirected to the user's VirtualStore,
 // the rename is made there: every program of the user reads that copy
 // first, and a rename onto a file only in the install is refused for good.
-// A read-only file or a folder refuses it there as it refuses the rename.
-win::Error WindowsFilePlatform::PutInPlace(const std::string& source, const std::string& target) {
+// A folder refuses it there as it refuses the rename, and so does a
+// read-only file, unless `overMarks` (the launcher's own output made
+// ordinary: the install's file keeps its marks, the user's copy has none).
+win::Error WindowsFilePlatform::PutInPlace(const std::string& source, const std::string& target, bool overMarks) {
     if (const auto store = VirtualStoreFolder(source)) {
         const auto attributes = files_.GetAttributes(target);
-        if (attributes && (*attributes & (Attribute::ReadOnly | Attribute::Directory)) != 0) return Error::AccessDenied;
+        const std::uint32_t refusing = Attribute::Directory | (overMarks ? 0 : Attribute::ReadOnly);
+        if (attributes && (*attributes & refusing) != 0) return Error::AccessDenied;
         const std::string from = Beside(*store, LeafOf(source)), to = Beside(*store, LeafOf(target));
         return RetryWhileHeld(to, [&] { return files_.Move(from, to, true); });
     }
@@ -255,14 +258,14 @@ win::Error WindowsFilePlatform::PutInPlace(const std::string& source, const std:
 
 // Copies `source` to a fresh file beside `target`, on the disk before it is
 // put in place; a cut copy never passes for the whole file.
-win::Error WindowsFilePlatform::PutCopy(const std::string& source, const std::string& target) {
+win::Error WindowsFilePlatform::PutCopy(const std::string& source, const std::string& target, bool overMarks) {
     auto in = OpenDiskFile(files_, source);
     if (!in || target.empty()) return Error::Other;
     auto [out, copy] = CreateBeside(files_, target);
     if (!out) return Error::Other;
     const bool written = CopyContent(*in, *out) && out->Flush();
     in.reset();  // the source may be the target itself, and no open file is replaced
-    const Error error = out->Close() && written ? PutInPlace(copy, target) : Error::Other;
+    const Error error = out->Close() && written ? PutInPlace(copy, target, overMarks) : Error::Other;
     if (error != Error::None) files_.Delete(copy);  // the launcher's own fresh file
     return error;
 }
@@ -357,7 +360,8 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
     auto [own, ownPath] = CreateBeside(files_, target, win::Access::WriteDelete);
     if (!own) return false;
     std::string at = target;
-    if (const auto store = VirtualStoreFolder(ownPath)) {
+    const auto store = VirtualStoreFolder(ownPath);
+    if (store) {
         // Only the VirtualStore's copy is the user's to delete; a file that is
         // only in the install stays.
         at = Beside(*store, LeafOf(target));
@@ -368,7 +372,10 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
     }
     const bool replaced = RetryWhileHeld(at, [&] { return own->RenameTo(at, true); }) == Error::None;
     const bool marked = own->DeleteOnClose();
-    return own->Close() && marked && replaced;
+    if (!own->Close() || !marked || !replaced) return false;
+    // With the user's copy gone, the install's own file of that name shows
+    // again: the name is not gone.
+    return !store || !files_.GetAttributes(target);
 }
 
 bool WindowsFilePlatform::Copy(const std::string& from, const std::string& to) {
@@ -417,7 +424,7 @@ bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     if ((*attributes & Attribute::Directory) != 0 || (*attributes & Attribute::Marks) == 0) return true;
     // The name gets an ordinary copy of what it holds: under Wine a link looks
     // like the file it points to, and marks set there would reach that file.
-    const Error error = PutCopy(target, target);
+    const Error error = PutCopy(target, target, true);
     if (error == Error::None) return true;
     // Windows refuses the rename onto a read-only file. There the marks are
     // cleared on the file itself, but only where it is its own name (no link)

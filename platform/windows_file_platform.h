@@ -53,8 +53,8 @@ private:
     std::optional<std::string> VirtualStoreFolder(const std::string& ownFile);
     std::optional<std::string> WritesRedirectedTo(const std::string& target);
     bool IsOwnName(const std::string& path);
-    win::Error PutCopy(const std::string& source, const std::string& target);
-    win::Error PutInPlace(const std::string& source, const std::string& target);
+    win::Error PutCopy(const std::string& source, const std::string& target, bool overMarks = false);
+    win::Error PutInPlace(const std::string& source, const std::string& target, bool overMarks = false);
 
     win::Files& files_;
 };

@@ -546,25 +546,38 @@ INSTANTIATE_TEST_SUITE_P(ConfigTexts, BadInput, testing::Values(
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FailingDisks, BadInput, testing::Values(
+    // No room for any copy: the config keeps its text, and the current.cfg
+    // of another config goes rather than start the game with it.
     BadInputCase{.name = "SimulatedFullDiskNothingFits",
                  .medium = Medium::SmallDisk,
                  .configBefore = Large,
                  .configAfter = Large,
-                 .publishedAfter = Published,
+                 .publishedAfter = std::nullopt,
+                 .room = 0},
+    // current.cfg already holds the config's text: with no room to rewrite
+    // either, it stays.
+    BadInputCase{.name = "SimulatedFullDiskInStep",
+                 .medium = Medium::SmallDisk,
+                 .configBefore = Large,
+                 .arrange = [](const InstallTree& tree, LaunchSettings&) { tree.Write("\\data\\current.cfg", Large); },
+                 .configAfter = Large,
+                 .publishedAfter = Large,
                  .room = 0},
     BadInputCase{.name = "SimulatedFullDiskMidwayThroughNew",
                  .medium = Medium::SmallDisk,
                  .configBefore = Large,
                  .configAfter = Large,
-                 .publishedAfter = Published,
+                 .publishedAfter = std::nullopt,
                  .room = 256 * 1024 + 100}
 #ifndef _WIN32
     ,
+    // No room for any copy: the config keeps its text, and the current.cfg
+    // of another config goes rather than start the game with it.
     BadInputCase{.name = "FullDiskNothingFits",
                  .medium = Medium::FullDisk,
                  .configBefore = Large,
                  .configAfter = Large,
-                 .publishedAfter = Published,
+                 .publishedAfter = std::nullopt,
                  .room = 0},
     // The copy for current.cfg finds no room while the config is rewritten;
     // once the old config's space is free it is published from the config.

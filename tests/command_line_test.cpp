@@ -81,9 +81,9 @@ TEST(ScriptCommandLine, FromANetworkShareChangesToTheFolderFirst) {
         const char* folder;
         std::optional<std::string> expected;
     } cases[] = {
-        {"a share", "\\\\server\\games\\Velt", head + "pushd \"\\\\server\\games\\Velt\" && C:\\X\\s.bat a\""},
+        {"a share", "\\\\server\\games\\Velt", head + "pushd \"\\\\server\\games\\Velt\" && C:\\X\\s.bat a&popd\""},
         {"a share's folder with cmd's characters", "\\\\server\\g&(1)\\100%",
-         head + "pushd \"\\\\server\\g&(1)\\100%%cd:~,%\" && C:\\X\\s.bat a\""},
+         head + "pushd \"\\\\server\\g&(1)\\100%%cd:~,%\" && C:\\X\\s.bat a&popd\""},
         {"a drive's folder needs nothing", "C:\\Games\\Velt", head + "C:\\X\\s.bat a\""},
         {"a quote in the share's folder", "\\\\server\\g\"", std::nullopt},
     };

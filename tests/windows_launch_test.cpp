@@ -134,8 +134,9 @@ void ExpectTheChosenCharacterInEffect(Install& install, const std::vector<test::
     const std::string chosen = install.settings.configName;
     const auto chosenAfter = install.Game("\\data\\" + chosen);
     EXPECT_TRUE(chosenAfter == chosenBefore || chosenAfter == RewriteConfigText(chosenBefore, 1));
-    if (!SameFileName(chosen, "current.cfg"))
+    if (!SameFileName(chosen, "current.cfg")) {
         EXPECT_EQ(install.Game("\\data\\current.cfg"), RewriteConfigText(chosenBefore, 1));
+    }
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(install.Game(InstallPaths::GenericSkins[i]), std::string(CharacterRoster::Row(1).skins[i]));
     // A virtualized Program Files refuses renaming a file of the install:
@@ -242,7 +243,8 @@ std::vector<LaunchRow> Rows() {
          [](Install& install) {
              install.holds.push_back(
                  install.model.Hold(install.Path("\\data\\dm.cfg"), Share::Read | Share::Write, win::Access::Write));
-         }},
+         },
+         nullptr, RetryBudget()},
         // Files behind reparse points that are not links (a compressed
         // install, a cloud placeholder that is present) are files to read.
         {"a config and character skins behind reparse points that are not links",
@@ -250,21 +252,11 @@ std::vector<LaunchRow> Rows() {
              install.model.MakeReparseFile(install.Path("\\data\\dm.cfg"), OldConfig);
              for (auto skin : CharacterRoster::Row(1).skins)
                  install.model.MakeReparseFile(install.Path(skin), std::string(skin));
-             install.model.MakeReparseFile(install.UsersPath("\\data\\current.cfg"), "old\r\n", Attribute::ReadOnly);
-             install.model.MakeReparseFile(install.UsersPath(InstallPaths::GenericSkins[0]), "old", Attribute::ReadOnly);
-         }},
-        // A mod manager deploys a generic skin as a read-only hard link to
-        // its own copy: the launcher never changes the marks of that copy.
-        {"a generic skin hard-linked, read-only, to a mod manager's copy",
-         [](Install& install) {
-             install.model.WriteFile(Outside + R"(\mods\m_handh.tga)", "the mod's", Attribute::ReadOnly);
-             install.model.MakeHardLink(install.UsersPath("\\data\\skins\\m_handh.tga"),
-                                        Outside + R"(\mods\m_handh.tga)");
-         },
-         [](Install& install) {
-             EXPECT_EQ(install.model.ReadFile(Outside + R"(\mods\m_handh.tga)"), "the mod's");
-             EXPECT_EQ(install.model.Attributes(Outside + R"(\mods\m_handh.tga)").value_or(0) & Attribute::ReadOnly,
-                       Attribute::ReadOnly);
+             for (const std::string& at :
+                  {install.UsersPath("\\data\\current.cfg"), install.UsersPath(InstallPaths::GenericSkins[0])}) {
+                 install.model.MakeReparseFile(at, "old\r\n");
+                 install.model.SetAttributes(at, Attribute::ReadOnly);
+             }
          }},
     };
 
@@ -382,9 +374,6 @@ TEST_P(WindowsLaunch, ClearingTheGenericSkinsRidesOutAHoldAndRemovesNothingElse)
     EXPECT_LE(install.model.SleptMilliseconds(), RetryBudget());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, WindowsLaunch, testing::ValuesIn(Profiles),
-                         [](const auto& info) { return NameOf(info.param); });
-
 // Under Wine a Unix link looks like a plain file to every call, and a
 // delete, a change of marks or a rename by its name reaches the file it
 // points to: whatever the launch meets, the player's files elsewhere stay as
@@ -440,6 +429,28 @@ TEST(WindowsLaunchUnderWine, LinksToThePlayersFilesLeaveThemAsTheyWere) {
         EXPECT_NE(install.Game(InstallPaths::GenericSkins[0]), std::optional<std::string>(""));
     }
 }
+
+// A mod manager deploys a generic skin as a read-only hard link to its own
+// copy: the launcher never changes the marks of that copy. Windows refuses
+// the rename onto a read-only file, so there the skin stays as it was; Wine
+// replaces it.
+TEST_P(WindowsLaunch, AHardLinkedReadOnlyGenericSkinKeepsTheOtherNamesMarks) {
+    Install install(GetParam());
+    const std::string mods = Outside + R"(\mods\m_handh.tga)";
+    install.model.WriteFile(mods, "the mod's", Attribute::ReadOnly);
+    install.model.MakeHardLink(install.UsersPath(InstallPaths::GenericSkins[0]), mods);
+    ModelPlatform platform(install.model);
+    EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
+    EXPECT_EQ(install.model.ReadFile(mods), "the mod's");
+    EXPECT_EQ(install.model.Attributes(mods).value_or(0) & Attribute::ReadOnly, Attribute::ReadOnly);
+    const bool replaced = GetParam() == ModelProfile::Wine;
+    EXPECT_EQ(install.Game(InstallPaths::GenericSkins[0]),
+              replaced ? std::string(CharacterRoster::Row(1).skins[0]) : "the mod's");
+    EXPECT_EQ(install.Game(InstallPaths::GenericSkins[1]), std::string(CharacterRoster::Row(1).skins[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, WindowsLaunch, testing::ValuesIn(Profiles),
+                         [](const auto& info) { return NameOf(info.param); });
 
 // From an install folder of MAX_PATH or more no program can be started:
 // nothing changes, and the start-failure message shows.

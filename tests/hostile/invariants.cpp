@@ -353,8 +353,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         const Node* game = Find(after, publishedAfter);
         if (chosenIsPublished && (traits.namesIgnoreCase || c.config == "current.cfg")) {
             // One file: its rule is the config's.
-        } else if (chosenIsPublished) {
-            // current.cfg beside a chosen CURRENT.CFG where case counts: either text.
+        } else if (chosenIsPublished && readable) {
+            // Beside a chosen CURRENT.CFG where case counts, current.cfg is
+            // another file: published from the chosen one like from any config.
             if (!Same(was, game) && !(game && game->kind == Kind::File && game->bytes == rewritten))
                 fail("current.cfg", "beside \"" + c.config + "\" it is " + ShowNode(game));
         } else if (was && was->kind == Kind::Folder) {
@@ -365,8 +366,9 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
             // A link to a folder is a folder at current.cfg as Wine sees it, as
             // for the generic skins: it may stay (or be replaced), and the
             // game reads no config from it.
-        } else if (!readable && traits.protectedInstall && Same(was, game)) {
-            // Program Files under virtualization deletes none of the install's files.
+        } else if (!readable && traits.protectedInstall && game && game->kind == Kind::File && game->bytes.empty()) {
+            // Program Files under virtualization deletes none of the install's
+            // files: an empty current.cfg in the user's layer is the nearest to none.
         } else if (!readable) {
             // A link to nothing is no current.cfg to the game either.
             if (game && Resolve(after, publishedAfter))
