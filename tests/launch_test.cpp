@@ -10,6 +10,7 @@
 #include "platform/command_line.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/window_start.h"
@@ -166,13 +167,14 @@ protected:
 };
 
 TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
+    const auto before = tree.Paths();
     EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::Ended);
     ExpectSkinsOf(1);
     EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
     EXPECT_TRUE(tree.Exists(InstallPaths::ModPakParked));
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S1 + "\r\n");
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs()), std::vector<std::string>{});
     const std::string program = tree.Root() + "\\zorthdm.exe";
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0], (Start{StartKind::Program, program, " +set console 1"}));
