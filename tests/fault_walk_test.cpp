@@ -40,6 +40,10 @@ struct WalkCase {
     bool publishedBefore;
 };
 
+void PrintTo(const WalkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FaultWalk : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
@@ -160,7 +164,9 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheConfigsTextUnlessTheLaterCopyFa
         Launch(probe, arrange(tree));
         for (std::size_t i = 0; i < probe.Calls().size(); ++i) {
             const auto& [operation, path] = probe.Calls()[i];
-            const bool ofTheCopy = path.find("current.cfg.tmp~") != std::string::npos;
+            // A replace is known by its target, the rest by the copy's own name.
+            const bool ofTheCopy = operation == Operation::Replace ? path.ends_with("\\data\\current.cfg")
+                                                                   : path.find("current.cfg.tmp~") != std::string::npos;
             if (ofTheCopy &&
                 (operation == Operation::Write || operation == Operation::Commit || operation == Operation::Replace))
                 copySteps.push_back(static_cast<int>(i) + 1);
