@@ -82,14 +82,12 @@ TEST_P(KilledLaunch, LeavesNothingTheNextRunDoesNotRemove) {
     const auto before = tree.Paths();
     PosixPlatform platform;
 
-    if (c.skins) {
-        ASSERT_TRUE(KilledWriting(tree, [&](Platform& p, const std::string& root) {
+    ASSERT_TRUE(KilledWriting(tree, [&](Platform& p, const std::string& root) {
+        if (c.skins)
             ApplyCharacterSkins(p, root, character);
-        }));
-    } else {
-        ASSERT_TRUE(
-            KilledWriting(tree, [&](Platform& p, const std::string& root) { EditConfig(p, root, c.configName, 2); }));
-    }
+        else
+            EditConfig(p, root, c.configName, 2);
+    }));
     ASSERT_NE(test::NamesLeftBehind(before, tree.Paths()), Paths{}) << "the stop left nothing to remove";
 
     // The launcher's next start clears the skins; its next client launch
