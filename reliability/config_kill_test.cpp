@@ -3,11 +3,15 @@
 //
 // On a real install tree, each round starts EditConfig of a large config in a
 // child process and sends it SIGKILL: after a random delay, or right after the
-// child creates its "<config>.new~<random>" or replaces the config (seen
-// through inotify). After every kill the chosen config must hold exactly its
-// old or its new text, current.cfg likewise (absent only if it was absent
-// before), and the next complete run must succeed and leave no temporary of
-// either behind. Where each kill landed is read off the files.
+// child creates its first temporary or replaces the config (seen through
+// inotify). The config is dm.cfg, current.cfg itself, or one whose name is as
+// long as a name may be. After every kill the chosen config must hold exactly
+// its old or its new text, current.cfg likewise (absent only if it was absent
+// before), and the next complete run must succeed and leave no name in the
+// data folder that was not there before the round, apart from current.cfg:
+// judged from the folder alone, so a temporary the launcher would not know as
+// its own shows, whatever it is called. Where each kill landed is read off
+// the files.
 //
 // A process kill keeps what the kernel already holds, so this proves the
 // order of the steps, not the flushes to the disk.
@@ -29,13 +33,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/config_files.h"
 #include "platform/posix/posix_platform.h"
-#include "platform/temporary_name.h"
+#include "tests/support/leftover_oracle.h"
 
 namespace {
 
@@ -150,8 +155,8 @@ std::string Describe(int state) {
 // Where the kill landed, read off the files afterwards.
 enum Landing { Before, WhileWriting, BetweenReplaces, AfterReplaces, AlreadyDone, LandingCount };
 const char* const LandingNames[LandingCount] = {
-    "before the rewrite began (config old, no .new)",
-    "while writing (.new present, config old)",
+    "before the rewrite began (config old, no temporaries)",
+    "while writing (temporaries present, config old)",
     "between the two replaces (config new, current.cfg old)",
     "after the replaces, before the process ended",
     "after the process had ended on its own",
@@ -161,7 +166,8 @@ const char* const LandingNames[LandingCount] = {
 enum class Trigger { AtOnce, Delay, NewCreated, ConfigReplaced };
 
 // Out of ten kills: one at once, four after a random delay over the whole
-// rewrite, two when the .new appears, three when the config is replaced.
+// rewrite, two when the first temporary appears, three when the config is
+// replaced.
 Trigger PickTrigger(std::uint64_t draw) {
     static constexpr Trigger Weights[10] = {Trigger::AtOnce,        Trigger::Delay,          Trigger::Delay,
                                             Trigger::Delay,         Trigger::Delay,          Trigger::NewCreated,
@@ -186,10 +192,10 @@ public:
         }
     }
 
-    // Waits until `name` (or, with `stemOnly`, a temporary named after it)
-    // is created or moved in with the given event mask, or until the deadline.
-    // True when it was seen.
-    bool WaitFor(const std::string& name, std::uint32_t mask, Clock::time_point deadline, bool stemOnly = false) {
+    // Waits until a name `wanted` accepts is created or moved in with the
+    // given event mask, or until the deadline. True when it was seen.
+    template <class Wanted>
+    bool WaitFor(Wanted wanted, std::uint32_t mask, Clock::time_point deadline) {
         alignas(inotify_event) char buffer[16384];
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -199,8 +205,7 @@ public:
             ssize_t n = read(fd_, buffer, sizeof buffer);
             for (char* at = buffer; n > 0 && at < buffer + n;) {
                 auto* event = reinterpret_cast<inotify_event*>(at);
-                const bool named = stemOnly ? zorth::IsTemporaryNameOf(event->name, name) : name == event->name;
-                if ((event->mask & mask) && event->len > 0 && named) return true;
+                if ((event->mask & mask) && event->len > 0 && wanted(std::string(event->name))) return true;
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -210,12 +215,17 @@ private:
     int fd_;
 };
 
-// Whether `folder` holds a temporary named after `stem` (its random tail
-// makes each one's name new).
-bool HasTemporary(const std::string& folder, const std::string& stem) {
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (zorth::IsTemporaryNameOf(entry.path().filename().string(), stem)) return true;
-    return false;
+// The names in `folder`.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 void SpinFor(Micros wait) {
@@ -240,19 +250,23 @@ int main(int argc, char** argv) {
     const std::string data = root + "/data";
     fs::create_directories(data);
     const std::string published = data + "/current.cfg";
-    const std::string tmp = "current.cfg.tmp";  // the stem of current.cfg's temporary
+    // The configs a round may choose besides current.cfg: the usual one, and
+    // one whose temporaries' names must be shortened to fit.
+    const std::string usual = "dm.cfg", longest = std::string(251, 'r') + ".cfg";
 
     const std::size_t bytes = options.mib << 20;
     const std::array<std::string, 3> texts = {ConfigText('0', bytes), ConfigText('1', bytes), ConfigText('2', bytes)};
     std::string buffer;
     buffer.reserve(bytes + 1);
 
-    // What each file holds between rounds: dm.cfg and current.cfg.
-    int dmState = 0, publishedState = 1;
-    if (!WriteFile(data + "/dm.cfg", texts[0]) || !WriteFile(published, texts[1])) {
-        std::perror("writing the install tree");
-        return 2;
-    }
+    // What each file holds between rounds: the configs and current.cfg.
+    std::map<std::string, int> state = {{usual, 0}, {longest, 2}, {"current.cfg", 1}};
+    for (const auto& [name, text] : state)
+        if (!WriteFile(data + "/" + name, texts[static_cast<std::size_t>(text)])) {
+            std::perror("writing the install tree");
+            return 2;
+        }
+    int& publishedState = state["current.cfg"];
 
     zorth::PosixPlatform platform;
     auto runChild = [&](const std::string& config, int number) {
@@ -273,11 +287,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         auto start = Clock::now();
         int status;
-        waitpid(runChild("dm.cfg", dmState), &status, 0);
+        waitpid(runChild(usual, state[usual]), &status, 0);
         runs.push_back(Clock::now() - start);
     }
-    publishedState = dmState;
-    if (Identify(data + "/dm.cfg", texts, buffer) != dmState || Identify(published, texts, buffer) != dmState) {
+    publishedState = state[usual];
+    if (Identify(data + "/" + usual, texts, buffer) != state[usual] ||
+        Identify(published, texts, buffer) != state[usual]) {
         std::printf("config_kill_test: FAILED: a rewrite left to finish did not give the expected files\n");
         return 1;
     }
@@ -289,22 +304,24 @@ int main(int argc, char** argv) {
 
     Watch watch(data);
     std::array<int, LandingCount> landed{};
-    int leftNew = 0, leftTmp = 0, failures = 0;
+    int killsThatLeftNames = 0, failures = 0;
     std::uniform_int_distribution<long> delay(0, full.count() * 23 / 20);
     std::uniform_int_distribution<long> nudge(0, 100);
     const auto begin = Clock::now();
 
     for (int round = 0; round < options.kills && failures < 10; ++round) {
-        // Mostly dm.cfg; sometimes current.cfg itself, which has no copy to publish.
-        const bool choosePublished = random() % 8 == 0 && publishedState >= 0;
-        const std::string name = choosePublished ? "current.cfg" : "dm.cfg";
+        // Mostly dm.cfg; sometimes current.cfg itself, which has no copy to
+        // publish, or the config with the longest name.
+        const auto draw = random() % 8;
+        const bool choosePublished = draw == 0 && publishedState >= 0;
+        const std::string name = choosePublished ? "current.cfg" : draw == 1 ? longest : usual;
         const std::string config = data + "/" + name;
-        const std::string output = name + ".new";  // the stem of the config's temporary
         if (!choosePublished && random() % 5 == 0 && publishedState >= 0) {
             unlink(published.c_str());
             publishedState = Absent;
         }
-        const int oldState = choosePublished ? publishedState : dmState;
+        const std::vector<std::string> before = Names(data);
+        const int oldState = state[name];
         const int oldPublished = publishedState;
         const int number = (oldState + 1 + static_cast<int>(random() % 2)) % 3;
 
@@ -319,9 +336,10 @@ int main(int argc, char** argv) {
         } else {
             const auto deadline = start + 3 * full + std::chrono::seconds(1);
             if (trigger == Trigger::NewCreated)
-                watch.WaitFor(output, IN_CREATE, deadline, true);
+                watch.WaitFor([&](const std::string& created) { return created != name && created != "current.cfg"; },
+                              IN_CREATE, deadline);
             else
-                watch.WaitFor(name, IN_MOVED_TO, deadline);
+                watch.WaitFor([&](const std::string& moved) { return moved == name; }, IN_MOVED_TO, deadline);
             SpinFor(Micros(nudge(random)));
         }
         kill(pid, SIGKILL);
@@ -332,26 +350,25 @@ int main(int argc, char** argv) {
         // What the kill left.
         const int after = Identify(config, texts, buffer);
         const int publishedAfter = choosePublished ? after : Identify(published, texts, buffer);
-        const bool newLeft = HasTemporary(data, output), tmpLeft = HasTemporary(data, tmp);
-        leftNew += newLeft;
-        leftTmp += tmpLeft;
+        const auto left = zorth::test::NamesLeftBehind(before, Names(data), {"current.cfg"});
+        killsThatLeftNames += !left.empty();
 
         auto fail = [&](const std::string& what) {
             ++failures;
-            std::printf("FAIL round %d (%s, character %d -> %d): %s\n", round, name.c_str(), oldState, number,
-                        what.c_str());
+            std::printf("FAIL round %d (%.20s%s, character %d -> %d): %s\n", round, name.c_str(),
+                        name.size() > 20 ? "..." : "", oldState, number, what.c_str());
         };
-        if (after != oldState && after != number) fail(name + " holds " + Describe(after));
+        if (after != oldState && after != number) fail("the config holds " + Describe(after));
         if (!choosePublished && publishedAfter != oldPublished && publishedAfter != number)
             fail("current.cfg holds " + Describe(publishedAfter) + ", before it held " + Describe(oldPublished));
-        if (endedOnItsOwn && (after != number || publishedAfter != number || newLeft || tmpLeft))
+        if (endedOnItsOwn && (after != number || publishedAfter != number || !left.empty()))
             fail("a rewrite that ran to its end left the files unfinished");
 
         Landing landing;
         if (endedOnItsOwn)
             landing = AlreadyDone;
         else if (after == oldState)
-            landing = newLeft ? WhileWriting : Before;
+            landing = left.empty() ? Before : WhileWriting;
         else if (publishedAfter != number)
             landing = BetweenReplaces;
         else
@@ -363,19 +380,18 @@ int main(int argc, char** argv) {
         zorth::EditConfig(platform, root, name, static_cast<std::int16_t>(next));
         const int cleaned = Identify(config, texts, buffer);
         const int cleanedPublished = choosePublished ? cleaned : Identify(published, texts, buffer);
-        if (cleaned != next) fail("the next run left " + name + " holding " + Describe(cleaned));
+        if (cleaned != next) fail("the next run left the config holding " + Describe(cleaned));
         if (cleanedPublished != next) fail("the next run left current.cfg holding " + Describe(cleanedPublished));
-        if (HasTemporary(data, output)) fail("the next run left " + name + ".new~... behind");
-        if (HasTemporary(data, tmp)) fail("the next run left current.cfg.tmp~... behind");
-        (choosePublished ? publishedState : dmState) = cleaned;
+        const auto stayed = zorth::test::NamesLeftBehind(before, Names(data), {"current.cfg"});
+        if (!stayed.empty()) fail("the next run left " + Listed(stayed) + " behind");
+        state[name] = cleaned;
         publishedState = cleanedPublished;
     }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("kills landed:\n");
     for (int i = 0; i < LandingCount; ++i) std::printf("  %5d  %s\n", landed[i], LandingNames[i]);
-    std::printf("temporary files left by kills: %d .new, %d current.cfg.tmp; each removed by the next run\n", leftNew,
-                leftTmp);
+    std::printf("kills that left temporaries: %d; each run after one removed them\n", killsThatLeftNames);
     std::printf("%.1f s\n", seconds);
 
     std::error_code ignored;

@@ -50,7 +50,7 @@ stage "the real launcher under Wine: start-up, focus order, close"
 bash scripts/test-wine-smoke.sh
 
 stage "the config rewrite killed at random moments (500 kills of a 24 MiB rewrite)"
-# In memory when there is room for the config's five copies, for speed.
+# In memory when there is room for the configs' six copies, for speed.
 kill_dir=/dev/shm
 [ -w "$kill_dir" ] && [ "$(df --output=avail -k "$kill_dir" | tail -n 1)" -gt 262144 ] || kill_dir="${TMPDIR:-/tmp}"
 build/native/reliability/config_kill_test --dir "$kill_dir"

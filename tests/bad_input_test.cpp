@@ -15,6 +15,7 @@
 #include "core/launch.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/window_start.h"
@@ -111,6 +112,7 @@ struct Observed {
     std::vector<Message> messages;
     std::vector<RecordingPlatform::Start> starts;
     int ends = 0;
+    std::vector<std::string> before;  // the install's names as the launch found them
 };
 
 // The standard install: the game, the skins, the mod pak, current.cfg and
@@ -158,9 +160,10 @@ private:
     std::size_t room_;
 };
 
-Observed LaunchOn(Platform& files, const BadInputCase& c, const LaunchSettings& settings) {
+Observed LaunchOn(Platform& files, const BadInputCase& c, const InstallTree& tree, const LaunchSettings& settings) {
     RecordingSmallDisk recorder(files, c.medium == Medium::SmallDisk ? c.room : SIZE_MAX);
     Observed seen;
+    seen.before = tree.Paths();
     seen.outcome = LaunchAndTell(recorder, settings);
     seen.messages = recorder.messages;
     seen.starts = recorder.starts;
@@ -205,6 +208,8 @@ std::string Encode(const Observed& seen) {
         Put(out, s.path);
         Put(out, s.arguments);
     }
+    Put(out, std::to_string(seen.before.size()));
+    for (const auto& path : seen.before) Put(out, path);
     return out;
 }
 
@@ -226,6 +231,7 @@ Observed Decode(std::string_view in) {
         s.arguments = Take(in);
         seen.starts.push_back(s);
     }
+    for (int n = std::stoi(Take(in)); n > 0; --n) seen.before.push_back(Take(in));
     return seen;
 }
 
@@ -304,7 +310,7 @@ std::optional<Observed> LaunchInPrivateMounts(const BadInputCase& c, const Insta
                              : MountReadOnly(tree.Native("\\data\\" + settings.configName));
             if (!ready) _exit(NoMountsHere);
             auto files = test::MakeRealPlatform();
-            what = Encode(LaunchOn(*files, c, settings));
+            what = Encode(LaunchOn(*files, c, tree, settings));
             std::filesystem::copy(root, after.Native(""), std::filesystem::copy_options::recursive);
             std::filesystem::remove(after.Native("\\filler"));
         } catch (const std::exception& e) {
@@ -425,13 +431,13 @@ TEST_P(BadInput, NothingIsLostAndOnlyTheRightMessagesAppear) {
         ASSERT_TRUE(other.Ready());
 #endif
         auto files = test::MakeRealPlatform();
-        seen = LaunchOn(*files, c, settings);
+        seen = LaunchOn(*files, c, tree, settings);
     }
 
     const std::string config = "\\data\\" + configName;
     EXPECT_TRUE(Holds(after->Read(config), c.configAfter)) << "the config";
     EXPECT_TRUE(Holds(after->Read("\\data\\current.cfg"), c.publishedAfter)) << "current.cfg";
-    EXPECT_EQ(after->Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::NamesLeftBehind(seen.before, after->Paths(), test::LaunchOutputs()), std::vector<std::string>{});
     if (c.alsoHolds) c.alsoHolds(*after);
 
     EXPECT_EQ(seen.outcome, c.outcome);

@@ -7,12 +7,15 @@
 #include "core/install_layout.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 
 namespace zorth {
 namespace {
 
 using test::InstallTree;
+using test::NamesLeftBehind;
+using Paths = std::vector<std::string>;
 
 using test::S0;
 using test::S2;
@@ -26,11 +29,12 @@ protected:
 TEST_F(ConfigFiles, EditRewritesTheConfigThroughNewAndPublishesIt) {
     tree.Write("\\data\\dm.cfg", "bind x jump\n" + S0 + "\n");
     tree.Write("\\data\\current.cfg", "old published text\r\n");
+    const auto before = tree.Paths();
     EditConfig(*platform, tree.Root(), "dm.cfg", 2);
     const std::string expected = "bind x jump\r\n" + S2 + "\r\n";
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), expected);
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), expected);
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(NamesLeftBehind(before, tree.Paths()), Paths{});
 }
 
 TEST_F(ConfigFiles, EditPublishesWhenNoCurrentConfigExistedBefore) {
@@ -42,9 +46,10 @@ TEST_F(ConfigFiles, EditPublishesWhenNoCurrentConfigExistedBefore) {
 
 TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
     tree.Write("\\data\\current.cfg", S0 + "\n");
+    const auto before = tree.Paths();
     EditConfig(*platform, tree.Root(), "current.cfg", 2);
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(NamesLeftBehind(before, tree.Paths()), Paths{});
 }
 
 // In a folder where case counts (Wine on Linux, a case-sensitive NTFS
@@ -59,23 +64,27 @@ TEST_F(ConfigFiles, CurrentCfgInOtherLettersIsAConfigOfItsOwnWhereCaseCounts) {
 }
 
 // A run stopped half-way leaves its temporaries; the next rewrite removes
-// them, and only them: a name another program may have made stays.
+// them, and only them: a name another program may have made stays. Windows
+// shows a name in the case it was made in, so a leftover of DM.cfg's
+// rewrite, or one renamed in capitals, is the launcher's all the same.
 TEST_F(ConfigFiles, LeftoverTemporariesOfAnEarlierRunAreRemoved) {
     tree.Write("\\data\\dm.cfg", S0);
-    for (const char* leftover :
-         {"\\data\\dm.cfg.new~0123abcd", "\\data\\current.cfg.tmp~89abcdef", "\\data\\OTHER.CFG.NEW~deadbeef"})
+    const Paths leftovers = {"\\data\\dm.cfg.new~0123abcd", "\\data\\current.cfg.tmp~89abcdef",
+                             "\\data\\DM.cfg.new~4567cdef", "\\data\\OTHER.CFG.NEW~deadbeef",
+                             "\\data\\Current.Cfg.Tmp~00ff00ff"};
+    for (const auto& leftover : leftovers)
         tree.Write(leftover, "half-written leftover that is much longer than the config");
-    const std::vector<std::string> kept = {"\\data\\dm.cfg.new", "\\data\\notes.new~not-ours",
-                                           "\\data\\dm.cfg.new~0123abcde", "\\data\\a.tmp~0123abcG"};
+    const Paths kept = {"\\data\\dm.cfg.new", "\\data\\notes.new~not-ours", "\\data\\dm.cfg.new~0123abcde",
+                        "\\data\\a.tmp~0123abcG", "\\data\\dm.cfg~0123abcd"};
     for (const auto& name : kept) tree.Write(name, "another program's");
+    const auto before = tree.Paths();
+
     EditConfig(*platform, tree.Root(), "dm.cfg", 2);
+
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S2 + "\r\n");
-    auto left = tree.Temporaries();
-    std::sort(left.begin(), left.end());
-    auto expected = kept;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(tree.Read("\\data\\notes.new~not-ours"), "another program's");
+    for (const auto& leftover : leftovers) EXPECT_FALSE(tree.Exists(leftover)) << leftover;
+    for (const auto& name : kept) EXPECT_EQ(tree.Read(name), "another program's") << name;
+    EXPECT_EQ(NamesLeftBehind(before, tree.Paths(), {"\\data\\current.cfg"}), Paths{});
 }
 
 // A name may hold 255 characters: a config named that long leaves no room
@@ -84,10 +93,11 @@ TEST_F(ConfigFiles, AConfigWithTheLongestNameIsRewrittenToo) {
     for (std::size_t length : {242u, 243u, 255u}) {
         const std::string name = std::string(length - 4, 'r') + ".cfg";
         tree.Write("\\data\\" + name, S0);
+        const auto before = tree.Paths();
         EditConfig(*platform, tree.Root(), name, 2);
         EXPECT_EQ(tree.Read("\\data\\" + name), S2 + "\r\n") << length;
         EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n") << length;
-        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{}) << length;
+        EXPECT_EQ(NamesLeftBehind(before, tree.Paths(), {"\\data\\current.cfg"}), Paths{}) << length;
         tree.Remove("\\data\\" + name);
     }
 }
@@ -135,9 +145,10 @@ TEST_F(ConfigFiles, AnUnreadableConfigTakesTheOldCurrentCfgAwayAndMakesNoConfig)
         SCOPED_TRACE(c.name);
         InstallTree fresh;
         c.make(fresh);
+        const auto before = fresh.Paths();
         EditConfig(*platform, fresh.Root(), c.configName, 1);
         c.holds(fresh);
-        EXPECT_EQ(fresh.Temporaries(), std::vector<std::string>{});
+        EXPECT_EQ(NamesLeftBehind(before, fresh.Paths()), Paths{});
     }
 }
 

@@ -1,8 +1,8 @@
 // Fails every operation of a launch in turn and checks what must hold
 // whatever fails: each config holds its old or its new text in full,
-// current.cfg holds what the config holds or its own old text (or is gone
-// when the config could not be opened), no temporary file is left, and the
-// user sees only the two messages, where they belong.
+// current.cfg holds what the config holds (or is gone when the config could
+// not be opened), no name is left that the launch made and did not mean to,
+// and the user sees only the two messages, where they belong.
 #include <gtest/gtest.h>
 
 #include "core/config_files.h"
@@ -11,6 +11,7 @@
 #include "tests/support/characters.h"
 #include "tests/support/faulty_platform.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/window_start.h"
@@ -21,6 +22,7 @@ namespace {
 
 using test::FaultyPlatform;
 using test::InstallTree;
+using test::NamesLeftBehind;
 using test::Operation;
 using test::RecordingPlatform;
 
@@ -37,6 +39,10 @@ struct WalkCase {
     std::string configName;
     bool publishedBefore;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FaultWalk : public testing::TestWithParam<WalkCase> {};
 
@@ -55,6 +61,7 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         tree.Write(InstallPaths::ModPakActive, "pak");
         if (c.publishedBefore) tree.Write("\\data\\current.cfg", oldPublished);
         tree.Write(config, oldText);
+        const auto before = tree.Paths();
 
         RecordingPlatform recorder(*files);
         FaultyPlatform faulty(recorder, k);
@@ -76,18 +83,20 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         else
             EXPECT_TRUE(*configText == oldText || *configText == newText);
 
-        auto published = tree.Read("\\data\\current.cfg");
+        const auto published = tree.Read("\\data\\current.cfg");
+        const bool choseCurrent = c.configName == "current.cfg";
+        const bool configUnopened = failed == Operation::OpenForReading && faulty.FailedPath().ends_with(config);
+        const bool configNotReplaced = failed == Operation::Replace && faulty.FailedPath().ends_with(config);
         if (c.dedicated) {
             EXPECT_EQ(published, c.publishedBefore ? std::optional(oldPublished) : std::nullopt);
-        } else if (published) {
-            // current.cfg follows the config, rewritten or not, or holds the
-            // rewritten text the config could not take, or stays as it was.
-            EXPECT_TRUE(*published == *configText || *published == newText ||
-                        (c.publishedBefore && *published == oldPublished));
+        } else if (configUnopened && !choseCurrent) {
+            // The game is not to start with another config than the one chosen.
+            EXPECT_EQ(published, std::nullopt);
         } else {
-            // Or it is gone because the config could not be opened.
-            const bool configUnopened = failed == Operation::OpenForReading && faulty.FailedPath().ends_with(config);
-            EXPECT_TRUE(!c.publishedBefore || configUnopened);
+            // One failure leaves the copy made afterwards free to make good a
+            // failed put: current.cfg follows the config, rewritten or not,
+            // or holds the rewritten text the config could not take.
+            EXPECT_EQ(published, configNotReplaced && !choseCurrent ? newText : *configText);
         }
         // Without a fault in the rewrite itself, the launch ends with both in step.
         if (sawRunWithoutFault && !c.dedicated) {
@@ -96,9 +105,8 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
         }
 
         // Temporary files go, unless the failed operation was their own removal.
-        if (failed != Operation::Delete) {
-            EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
-        }
+        EXPECT_EQ(NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs(faulty.UnremovedBelow(tree.Root()))),
+                  std::vector<std::string>{});
 
         bool startFailed = failed == Operation::StartProgram || failed == Operation::StartScript;
         if (startFailed) {
@@ -116,23 +124,35 @@ TEST_P(FaultWalk, EveryFailureLeavesTheFilesWholeAndTheMessagesRight) {
     EXPECT_TRUE(sawRunWithoutFault) << "the walk never reached the end of the launch";
 }
 
+// The first operation of the copy that publishes current.cfg afterwards
+// from the config (its opening of the config, the second of the launch),
+// counting from 1; past the end when there was none.
+int FallbackCopyStart(const std::vector<std::pair<Operation, std::string>>& calls) {
+    int opened = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].first == Operation::OpenForReading && calls[i].second.ends_with("\\data\\dm.cfg") && ++opened == 2)
+            return static_cast<int>(i) + 1;
+    return static_cast<int>(calls.size()) + 1;
+}
+
 // When the copy made in the rewrite's own pass fails, current.cfg is published
 // afterwards from the config as it stands. A second fault anywhere after the
 // first (a read error above all, which must never pass for the end of the
-// file) still leaves current.cfg its old text or a whole copy, never a part.
-TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
+// file) still leaves current.cfg a whole copy of the config; only a fault in
+// that later copy itself may leave it its old text, never a part.
+TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheConfigsTextUnlessTheLaterCopyFails) {
     const std::string oldText = OldConfig();
     const std::string newText = RewriteConfigText(oldText, 2);
     const std::string oldPublished = "published earlier\r\n";
     auto files = test::MakeRealPlatform();
-    auto launch = [&](InstallTree& tree, FaultyPlatform& faulty) {
+    auto arrange = [&](const InstallTree& tree) {
         tree.MakeStandardLayout();
         tree.Write("\\data\\current.cfg", oldPublished);
         tree.Write("\\data\\dm.cfg", oldText);
         LaunchSettings settings = test::WindowStartSettings(tree.Root());
         settings.configName = "dm.cfg";
         test::ChooseCharacter(settings, 2);
-        return Launch(faulty, settings);
+        return settings;
     };
 
     // The copy's own operations, found on a launch without faults.
@@ -141,10 +161,12 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
         InstallTree tree;
         RecordingPlatform recorder(*files);
         FaultyPlatform probe(recorder, 0);
-        launch(tree, probe);
+        Launch(probe, arrange(tree));
         for (std::size_t i = 0; i < probe.Calls().size(); ++i) {
             const auto& [operation, path] = probe.Calls()[i];
-            const bool ofTheCopy = path.find("current.cfg.tmp~") != std::string::npos;
+            // A replace is known by its target, the rest by the copy's own name.
+            const bool ofTheCopy = operation == Operation::Replace ? path.ends_with("\\data\\current.cfg")
+                                                                   : path.find("current.cfg.tmp~") != std::string::npos;
             if (ofTheCopy &&
                 (operation == Operation::Write || operation == Operation::Commit || operation == Operation::Replace))
                 copySteps.push_back(static_cast<int>(i) + 1);
@@ -156,10 +178,12 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
     for (int first : copySteps) {
         for (int second = first + 1;; ++second) {
             InstallTree tree;
+            const LaunchSettings settings = arrange(tree);
+            const auto before = tree.Paths();
             RecordingPlatform recorder(*files);
             FaultyPlatform faulty(recorder, first);
             faulty.AlsoFailAt(second);
-            launch(tree, faulty);
+            Launch(faulty, settings);
             if (faulty.Operations() < second) break;  // the launch ended before the second fault
             ++walked;
             const auto& failed = faulty.Calls()[static_cast<std::size_t>(second) - 1];
@@ -168,11 +192,12 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheOldFileOrAWholeCopy) {
             const auto config = tree.Read("\\data\\dm.cfg");
             EXPECT_TRUE(config == oldText || config == newText);
             const auto published = tree.Read("\\data\\current.cfg");
-            EXPECT_TRUE(published == oldPublished || published == oldText || published == newText)
+            const bool laterCopyFailed = second >= FallbackCopyStart(faulty.Calls()) &&
+                                         failed.first != Operation::StartProgram;
+            EXPECT_TRUE(published == config || (laterCopyFailed && published == oldPublished))
                 << (published ? std::to_string(published->size()) + " bytes" : "absent");
-            if (failed.first != Operation::Delete) {
-                EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
-            }
+            EXPECT_EQ(NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs(faulty.UnremovedBelow(tree.Root()))),
+                      std::vector<std::string>{});
         }
     }
     EXPECT_GT(walked, 0);

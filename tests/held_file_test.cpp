@@ -13,6 +13,7 @@
 #include "tests/support/characters.h"
 #include "tests/support/faulty_platform.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/window_start.h"
@@ -44,6 +45,7 @@ TEST(HeldFile, TheLaunchRidesOutAFileHeldForAMoment) {
         tree.Write("\\data\\current.cfg", "published earlier\r\n");
         tree.Write("\\data\\dm.cfg", oldConfig);
 
+        const auto before = tree.Paths();
         test::RecordingPlatform recorder(*files);
         FaultyPlatform faulty(recorder, k, test::Fault::Held);
         LaunchSettings settings = test::WindowStartSettings(tree.Root());
@@ -64,7 +66,7 @@ TEST(HeldFile, TheLaunchRidesOutAFileHeldForAMoment) {
         EXPECT_TRUE(tree.Read("\\data\\current.cfg") == newConfig);
         EXPECT_EQ(tree.Read(InstallPaths::ModPakParked), "pak");
         EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
-        EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+        EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs()), std::vector<std::string>{});
     }
     EXPECT_TRUE(sawRunWithoutHold) << "the walk never reached the end of the launch";
     EXPECT_TRUE(held.contains(Operation::Replace));

@@ -8,8 +8,10 @@
 #include "core/config_files.h"
 #include "core/launch.h"
 #include "platform/command_line.h"
+#include "platform/temporary_name.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/window_start.h"
@@ -166,19 +168,44 @@ protected:
 };
 
 TEST_F(LaunchSequence, ClientLaunchPreparesTheFilesStartsTheGameAndEnds) {
+    const auto before = tree.Paths();
     EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::Ended);
     ExpectSkinsOf(1);
     EXPECT_FALSE(tree.Exists(InstallPaths::ModPakActive));
     EXPECT_TRUE(tree.Exists(InstallPaths::ModPakParked));
     EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S1 + "\r\n");
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs()), std::vector<std::string>{});
     const std::string program = tree.Root() + "\\zorthdm.exe";
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0], (Start{StartKind::Program, program, " +set console 1"}));
     EXPECT_EQ(platform.starts[0].arguments, ClientArguments(settings));
     EXPECT_EQ(platform.ends, 1);
     EXPECT_TRUE(platform.messages.empty());
+}
+
+// Another program, or many earlier launches, may hold names of the kind the
+// launcher's temporaries take, as folders that no cleanup removes: names
+// enough of them that a launcher with only a few names to choose from would
+// find every one taken. Each file is still prepared.
+TEST_F(LaunchSequence, NamesPlantedWhereItsTemporariesGoDoNotStopIt) {
+    std::vector<std::string> tails;
+    for (int i = 0; i < 64; ++i) tails.push_back(TemporaryName(""));
+    std::vector<std::string> stems = {"\\data\\dm.cfg.new", "\\data\\current.cfg.tmp"};
+    for (auto skin : InstallPaths::GenericSkins) stems.push_back(std::string(skin) + ".tmp");
+    for (const auto& stem : stems)
+        for (const auto& tail : tails) tree.MakeFolder(stem + tail);
+    const auto before = tree.Paths();
+
+    EXPECT_EQ(LaunchAndTell(platform, settings), LaunchOutcome::Ended);
+
+    ExpectSkinsOf(1);
+    EXPECT_EQ(tree.Read("\\data\\dm.cfg"), S1 + "\r\n");
+    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S1 + "\r\n");
+    const auto after = tree.Paths();
+    EXPECT_EQ(test::NamesLeftBehind(after, before, test::LaunchOutputs()), std::vector<std::string>{})
+        << "a planted name went";
+    EXPECT_EQ(test::NamesLeftBehind(before, after, test::LaunchOutputs()), std::vector<std::string>{});
 }
 
 TEST_F(LaunchSequence, ServerLaunchLeavesTheConfigsAloneAndStartsTheScript) {

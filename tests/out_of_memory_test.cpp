@@ -12,6 +12,7 @@
 #include "tests/support/characters.h"
 #include "tests/support/faulty_platform.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 #include "tests/support/memory_view.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
@@ -52,6 +53,7 @@ TEST_P(HeldLine, PastTheLimitTheConfigStaysAndIsPublishedAsItIs) {
     const std::string config = ConfigHolding(c.held);
     tree.Write("\\data\\dm.cfg", config);
     auto platform = test::MakeRealPlatform();
+    const auto before = tree.Paths();
 
     EditConfig(*platform, tree.Root(), "dm.cfg", 2);
 
@@ -59,7 +61,7 @@ TEST_P(HeldLine, PastTheLimitTheConfigStaysAndIsPublishedAsItIs) {
     ASSERT_NE(RewriteConfigText(config, 2), config);
     EXPECT_TRUE(tree.Read("\\data\\dm.cfg") == expected);
     EXPECT_TRUE(tree.Read("\\data\\current.cfg") == expected);
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HeldLine,
@@ -131,6 +133,7 @@ TEST(OutOfMemory, ALaunchStopsInsideItsHandlerAndLeavesTheFilesWhole) {
         presenter.ControlClicked(ControlId::optGorrim);
         view.UserPicks(ControlId::cboConfig, "dm.cfg");
 
+        const auto before = tree.Paths();
         faulty.FailAfter(k);
         EXPECT_NO_THROW(presenter.ControlClicked(ControlId::cmdLaunch));
         const Operation failed = faulty.FailedOperation();
@@ -143,9 +146,8 @@ TEST(OutOfMemory, ALaunchStopsInsideItsHandlerAndLeavesTheFilesWhole) {
         const auto published = tree.Read("\\data\\current.cfg");
         EXPECT_TRUE(published == oldPublished || published == config);
         EXPECT_NE(tree.Read(InstallPaths::ModPakActive) == "pak", tree.Read(InstallPaths::ModPakParked) == "pak");
-        if (failed != Operation::Delete) {
-            EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
-        }
+        EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs(faulty.UnremovedBelow(tree.Root()))),
+                  std::vector<std::string>{});
         EXPECT_EQ(view.closes, 0);
         EXPECT_TRUE(recorder.messages.empty());
         EXPECT_EQ(recorder.ends, sawRunWithoutFault ? 1 : 0);

@@ -27,6 +27,7 @@
 #include "platform/posix/posix_platform.h"
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
+#include "tests/support/leftover_oracle.h"
 
 namespace {
 
@@ -336,6 +337,7 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
     tree.Write("\\data\\dm.cfg.next", "new");
     tree.Write("\\data\\skins\\m_handh_arlen.tga", Skin);
     PosixPlatform platform;
+    const auto before = tree.Paths();
 
     failing = c.failures;
     const bool succeeded = c.step(platform, tree.Root() + "\\data\\");
@@ -343,7 +345,9 @@ TEST_P(FailingCall, IsReportedAndLeavesNothingHalfDone) {
 
     EXPECT_EQ(succeeded, c.succeeds);
     for (const auto& [file, content] : c.files) EXPECT_EQ(tree.Read(file), content) << file;
-    EXPECT_EQ(tree.Temporaries(), std::vector<std::string>{});
+    // The step's target may appear; nothing else may.
+    EXPECT_EQ(test::NamesLeftBehind(before, tree.Paths(), {"\\data\\written.cfg", "\\data\\skins\\m_handh.tga"}),
+              std::vector<std::string>{});
 }
 
 // clang-format off

@@ -302,7 +302,9 @@ bool PosixPlatform::StartProgram(const std::string& program, const std::string& 
 
 bool PosixPlatform::StartScript(const std::string& script, const std::string& arguments) {
     std::string path = Native(script);
-    if (access(path.c_str(), R_OK) != 0) return false;
+    // The shell starts whether it can run the script or not, so only this
+    // check can report a script that is not a file it can read.
+    if (!OpenRead(path)) return false;
     auto argv = SplitArguments(arguments);
     argv.insert(argv.begin(), {std::string("sh"), path});
     return Spawn("/bin/sh", std::move(argv));

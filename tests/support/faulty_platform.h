@@ -98,6 +98,13 @@ public:
     // The operation that was failed, or None.
     Operation FailedOperation() const { return failed_; }
     const std::string& FailedPath() const { return failedPath_; }
+    // The names whose removal was failed, below `root`: the only names a
+    // run may leave besides its outputs.
+    std::vector<std::string> UnremovedBelow(const std::string& root) const {
+        std::vector<std::string> names;
+        for (const auto& path : failedDeletes_) names.push_back(path.substr(root.size()));
+        return names;
+    }
 
     // True when this operation is the one to fail. A held file is held
     // here, and the operation goes on.
@@ -116,6 +123,7 @@ public:
         }
         failed_ = operation;
         failedPath_ = path;
+        if (operation == Operation::Delete) failedDeletes_.push_back(path);
         if (fault_ == Fault::OutOfMemory) throw std::bad_alloc();
         return true;
     }
@@ -161,6 +169,7 @@ private:
     int count_ = 0;
     Operation failed_ = Operation::None;
     std::string failedPath_;
+    std::vector<std::string> failedDeletes_;
     std::unique_ptr<BriefHold> hold_;
     std::vector<std::pair<Operation, std::string>> calls_;
 };

@@ -82,25 +82,26 @@ void InstallTree::MakeStandardLayout() const {
     Write(InstallPaths::ServerScript, "server script");
 }
 
-}  // namespace zorth::test
+std::vector<std::string> LaunchOutputs(const std::vector<std::string>& also) {
+    std::vector<std::string> outputs = {"\\data\\current.cfg", std::string(InstallPaths::ModPakActive),
+                                        std::string(InstallPaths::ModPakParked)};
+    for (auto skin : InstallPaths::GenericSkins) outputs.emplace_back(skin);
+    outputs.insert(outputs.end(), also.begin(), also.end());
+    return outputs;
+}
 
-namespace zorth::test {
-
-std::vector<std::string> InstallTree::Temporaries() const {
-    std::vector<std::string> found;
-    for (std::string_view folder : {"\\data", "\\data\\skins"}) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Native(folder), error)) {
-            const auto utf8 = entry.path().filename().u8string();
-            const std::string name(utf8.begin(), utf8.end());
-            for (std::string_view tail : {".new", ".tmp"}) {
-                const auto at = name.rfind(tail);
-                if (at != std::string::npos && (at + tail.size() == name.size() || name[at + tail.size()] == '~'))
-                    found.push_back(std::string(folder) + "\\" + name);
-            }
-        }
+std::vector<std::string> InstallTree::Paths() const {
+    std::vector<std::string> paths;
+    const auto root = Native("");
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string relative = ToUtf8(entry.path().lexically_relative(root));
+#ifndef _WIN32
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+#endif
+        paths.push_back("\\" + relative);
     }
-    return found;
+    return paths;
 }
 
 }  // namespace zorth::test

@@ -28,10 +28,10 @@ public:
     bool Exists(std::string_view relative) const;
     void MakeFolder(std::string_view relative) const;
     void Remove(std::string_view relative) const;
-    // The launcher's temporary files in the data and skins folders (a name
-    // with a ".new" or ".tmp" tail, random part or none), as relative texts:
-    // none may be left after a launch that ran to its end.
-    std::vector<std::string> Temporaries() const;
+    // Every name below the root (files, folders, links themselves, nothing
+    // a link points to) as relative texts, for judging what a run left
+    // (tests/support/leftover_oracle.h).
+    std::vector<std::string> Paths() const;
 
     // The usual layout: data\, data\skins\ with the nine character skins
     // (each holding its own name), the game program and the server script.
@@ -41,5 +41,9 @@ private:
     std::filesystem::path base_;  // the temporary parent folder
     std::string root_;
 };
+
+// The names a launch makes on purpose, as relative texts: current.cfg, the
+// generic skins and the mod pak under either name; and `also`.
+std::vector<std::string> LaunchOutputs(const std::vector<std::string>& also = {});
 
 }  // namespace zorth::test
