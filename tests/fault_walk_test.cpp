@@ -139,7 +139,8 @@ int FallbackCopyStart(const std::vector<std::pair<Operation, std::string>>& call
 // afterwards from the config as it stands. A second fault anywhere after the
 // first (a read error above all, which must never pass for the end of the
 // file) still leaves current.cfg a whole copy of the config; only a fault in
-// that later copy itself may leave it its old text, never a part.
+// that later copy itself may leave it absent, never another config's text
+// nor a part.
 TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheConfigsTextUnlessTheLaterCopyFails) {
     const std::string oldText = OldConfig();
     const std::string newText = RewriteConfigText(oldText, 2);
@@ -194,7 +195,8 @@ TEST(FaultWalkAfterTheCopyFailed, CurrentCfgIsTheConfigsTextUnlessTheLaterCopyFa
             const auto published = tree.Read("\\data\\current.cfg");
             const bool laterCopyFailed = second >= FallbackCopyStart(faulty.Calls()) &&
                                          failed.first != Operation::StartProgram;
-            EXPECT_TRUE(published == config || (laterCopyFailed && published == oldPublished))
+            // Another config's text never stays: current.cfg goes instead.
+            EXPECT_TRUE(published == config || (laterCopyFailed && !published))
                 << (published ? std::to_string(published->size()) + " bytes" : "absent");
             EXPECT_EQ(NamesLeftBehind(before, tree.Paths(), test::LaunchOutputs(faulty.UnremovedBelow(tree.Root()))),
                       std::vector<std::string>{});
