@@ -126,7 +126,6 @@ bool IsVirtualStoreCopy(std::string_view final, std::string_view path) {
 // of ASCII letters: FindFirstFile matches a pattern against a file's 8.3
 // short name too, so `*.cfg` also finds dm.cfgold (DMCFGO~1.CFG).
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
-    if (pattern == "*.*") pattern = "*";
     std::size_t n = 0, p = 0, starAt = std::string_view::npos, resumeAt = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {

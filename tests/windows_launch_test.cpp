@@ -351,12 +351,12 @@ TEST_P(WindowsLaunch, AnUnreadableConfigLeavesNoOtherConfigInCurrentCfg) {
 // dm.cfgold (DM~1.CFG) and its kind.
 TEST_P(WindowsLaunch, TheConfigListHoldsOnlyNamesEndingInCfg) {
     Install install(GetParam());
-    for (auto name : {"dm.cfgold", "abc.cfg2", "x.cfg~", "Upper.CFG"})
+    for (auto name : {"dm.cfgold", "abc.cfg2", "x.cfg~", "Upper.CFG", "v1.2.cfg"})
         install.model.WriteFile(install.Path("\\data\\") + name, "x");
     ModelPlatform platform(install.model);
     auto names = ListConfigFiles(platform, install.root);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Upper.CFG", "dm.cfg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Upper.CFG", "dm.cfg", "v1.2.cfg"}));
 }
 
 // Clearing the generic skins as the window opens rides out a scanner's hold
