@@ -111,7 +111,7 @@ const std::string OldConfig = "bind x jump\r\n" + test::S0 + "\r\n";
 const std::string NewConfig = "bind x jump\r\n" + test::S1 + "\r\n";
 
 std::vector<test::ModelEntry>::const_iterator Find(const std::vector<test::ModelEntry>& entries,
-                                                  const std::string& path) {
+                                                   const std::string& path) {
     return std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return SameFileName(e.path, path); });
 }
 
@@ -198,8 +198,9 @@ std::vector<LaunchRow> Rows() {
         // not read the old text's tail.
         {"the install's own current.cfg, longer than the new text",
          [](Install& install) {
-             install.model.WriteFile(install.Path("\\data\\current.cfg"),
-                                     "// shipped with the game\r\n" + std::string(4000, 'x') + "\r\n" + test::S2 + "\r\n");
+             install.model.WriteFile(install.Path("\\data\\current.cfg"), "// shipped with the game\r\n" +
+                                                                              std::string(4000, 'x') + "\r\n" +
+                                                                              test::S2 + "\r\n");
          }},
         // Links at the names the launcher writes and removes, pointing at the
         // player's files elsewhere: the launch replaces the links themselves.
@@ -277,8 +278,8 @@ std::vector<LaunchRow> Rows() {
             for (const unsigned ms : {30u, 400u})
                 rows.push_back({std::string(what) + " held for " + std::to_string(ms) + " ms, " + how,
                                 [name = std::string(name), share = share, ms](Install& install) {
-                                    const std::string at = name == "\\data\\current.cfg" || name.find("skins") !=
-                                                                                                   std::string::npos
+                                    const std::string at = name == "\\data\\current.cfg" ||
+                                                                   name.find("skins") != std::string::npos
                                                                ? install.UsersPath(name)
                                                                : install.Path(name);
                                     if (!install.model.Exists(at)) install.model.WriteFile(at, "earlier");
@@ -335,7 +336,8 @@ TEST_P(WindowsLaunch, AnUnreadableConfigLeavesNoOtherConfigInCurrentCfg) {
     for (const bool installs : {false, true}) {
         SCOPED_TRACE(installs ? "the install's own current.cfg" : "an earlier launch's current.cfg");
         Install install(GetParam());
-        const std::string at = installs ? install.Path("\\data\\current.cfg") : install.UsersPath("\\data\\current.cfg");
+        const std::string at = installs ? install.Path("\\data\\current.cfg")
+                                        : install.UsersPath("\\data\\current.cfg");
         install.model.WriteFile(at, "old\r\n", Attribute::ReadOnly);
         const auto hold = install.model.Hold(install.Path("\\data\\dm.cfg"), 0);
         ModelPlatform platform(install.model);
@@ -452,6 +454,70 @@ TEST_P(WindowsLaunch, AHardLinkedReadOnlyGenericSkinKeepsTheOtherNamesMarks) {
 INSTANTIATE_TEST_SUITE_P(Profiles, WindowsLaunch, testing::ValuesIn(Profiles),
                          [](const auto& info) { return NameOf(info.param); });
 
+// A disk with no room for one more file (no free inodes, a full volume):
+// every exclusive create fails, all else works.
+class NoNewFiles final : public win::Files {
+public:
+    explicit NoNewFiles(win::Files& inner) : inner_(inner) {}
+    win::Error LastError() override { return failed_ ? win::Error::DiskFull : inner_.LastError(); }
+    std::optional<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
+    std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
+                                      win::Disposition disposition, bool openLink) override {
+        failed_ = disposition == win::Disposition::CreateNew;
+        return failed_ ? nullptr : inner_.Create(path, access, share, disposition, openLink);
+    }
+    bool Delete(const std::string& path) override {
+        return Forward([&] { return inner_.Delete(path); });
+    }
+    bool Move(const std::string& from, const std::string& to, bool replace) override {
+        return Forward([&] { return inner_.Move(from, to, replace); });
+    }
+    std::optional<std::uint32_t> GetAttributes(const std::string& path) override {
+        failed_ = false;
+        return inner_.GetAttributes(path);
+    }
+    bool SetAttributes(const std::string& path, std::uint32_t attributes) override {
+        return Forward([&] { return inner_.SetAttributes(path, attributes); });
+    }
+    std::optional<std::vector<win::FoundFile>> Find(const std::string& pattern) override {
+        failed_ = false;
+        return inner_.Find(pattern);
+    }
+    std::optional<std::string> FinalPath(const std::string& path) override {
+        failed_ = false;
+        return inner_.FinalPath(path);
+    }
+    std::uint32_t DrivesInUse() override { return inner_.DrivesInUse(); }
+    void Sleep(unsigned milliseconds) override { inner_.Sleep(milliseconds); }
+
+private:
+    template <class Call>
+    bool Forward(Call call) {
+        failed_ = false;
+        return call();
+    }
+    win::Files& inner_;
+    bool failed_ = false;
+};
+
+// With no room for a file of its own, the launcher deletes nothing and clears
+// no marks: under Wine, a plain delete or mark change of a Unix link would
+// reach the player's file it points to.
+TEST(WindowsLaunchOnAFullDisk, LeavesTheFilesLinksPointToAsTheyWere) {
+    Install install(ModelProfile::Wine);
+    install.model.WriteFile(Outside + R"(\hand.tga)", "the player's hand", Attribute::ReadOnly);
+    install.model.MakeLink(install.Path(InstallPaths::GenericSkins[0]), Outside + R"(\hand.tga)");
+    install.model.MakeLink(install.Path("\\data\\skins\\x.tmp~deadbeef"), Mine);
+    install.model.WriteFile(install.Path("\\data\\current.cfg"), "old\r\n");
+    install.model.MakeLink(install.Path("\\data\\current.cfg"), Mine);
+    const auto before = install.model.Entries();
+    NoNewFiles files(install.model);
+    ModelPlatform platform(install.model, files);
+    ClearCharacterSkins(platform, install.root);
+    LaunchAndTell(platform, install.settings);
+    ExpectNothingChangedOutside(install, before);
+}
+
 // From an install folder of MAX_PATH or more no program can be started:
 // nothing changes, and the start-failure message shows.
 TEST(WindowsLaunchFromADeepFolder, ChangesNothingAndShowsTheStartFailure) {
@@ -461,8 +527,9 @@ TEST(WindowsLaunchFromADeepFolder, ChangesNothingAndShowsTheStartFailure) {
         const auto before = install.model.Entries();
         ModelPlatform platform(install.model);
         EXPECT_EQ(LaunchAndTell(platform, install.settings), LaunchOutcome::StartFailed);
-        EXPECT_EQ(platform.messages, (std::vector<ModelPlatform::Message>{
-                                         {"Could not find zorthdm.exe in " + install.root, MessageIcon::Error, "Error"}}));
+        EXPECT_EQ(platform.messages,
+                  (std::vector<ModelPlatform::Message>{
+                      {"Could not find zorthdm.exe in " + install.root, MessageIcon::Error, "Error"}}));
         EXPECT_TRUE(platform.starts.empty());
         EXPECT_EQ(install.model.Entries(), before);
     }

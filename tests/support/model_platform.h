@@ -29,6 +29,8 @@ public:
     };
 
     explicit ModelPlatform(WindowsModel& model) : WindowsFilePlatform(model), model_(model) {}
+    // The file logic over `files` (a decorator of the model's calls).
+    ModelPlatform(WindowsModel& model, win::Files& files) : WindowsFilePlatform(files), model_(model) {}
 
     std::vector<Start> starts;
     int failedStarts = 0;
