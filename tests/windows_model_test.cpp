@@ -52,6 +52,20 @@ void ExpectRefused(WindowsModel& model, Error error, Call call) {
     EXPECT_EQ(model.Entries(), before);
 }
 
+std::string Verbatim(const std::string& path) {
+    return R"(\\?\)" + path;
+}
+
+std::unique_ptr<win::File> Own(WindowsModel& model, const std::string& path) {
+    return model.Create(path, Access::WriteDelete, Share::Read, Disposition::CreateNew, false);
+}
+
+std::optional<win::FileIdentity> IdentityOf(WindowsModel& model, const std::string& path) {
+    const auto file = model.Create(path, Access::Attributes, 0, Disposition::OpenExisting, false);
+    if (!file) return std::nullopt;
+    return file->Identity();
+}
+
 std::vector<std::string> Names(WindowsModel& model, const std::string& pattern) {
     std::vector<std::string> names;
     for (const auto& found : model.Find(pattern).value_or(std::vector<win::FoundFile>{})) names.push_back(found.name);
@@ -213,7 +227,7 @@ const Rule kRules[] = {
      EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
  }},
 {"ReplaceOntoReadOnlyRefused", ModelProfile::Ntfs,
- "MoveFileExW is silent on a read-only target; Windows refuses (ERROR_ACCESS_DENIED), as DeleteFileW, Remarks", true,
+ "FILE_RENAME_INFORMATION (ntifs.h), Remarks; MS-FSCC FileRenameInformation (STATUS_ACCESS_DENIED)", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "old", Attribute::ReadOnly);
      m.WriteFile(kRoot + R"(\dm.tmp)", "new");
@@ -277,6 +291,148 @@ const Rule kRules[] = {
      EXPECT_TRUE(mine->Close());
      EXPECT_FALSE(mine->Close());
      EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
+ }},
+{"RenameOverAnOpenFileRefusedWhateverItShares", ModelProfile::Ntfs,
+ "FILE_RENAME_INFORMATION (ntifs.h), Remarks; MS-FSCC FileRenameInformation (STATUS_ACCESS_DENIED); "
+ "a handle of attributes alone counts too: assumed", false,
+ [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\dm.cfg)", "held");
+     m.WriteFile(kRoot + R"(\dm.tmp)", "new");
+     for (const auto access : {Access::Read, Access::Attributes}) {
+         const auto hold = m.Hold(kRoot + R"(\dm.cfg)", Share::All, access);
+         ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true); });
+         const auto own = Own(m, kRoot + R"(\own.tmp)");
+         ExpectRefused(m, Error::AccessDenied, [&] { return own->RenameTo(Verbatim(kRoot + R"(\dm.cfg)"), true); });
+         own->DeleteOnClose();
+     }
+     EXPECT_TRUE(m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true));
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\dm.cfg)"), "new");
+ }},
+{"DeleteAccessMeetsSharingBothWays", ModelProfile::Ntfs, "CreateFileW, dwShareMode (FILE_SHARE_DELETE)", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kRoot + R"(\dm.cfg)";
+     m.WriteFile(cfg, "x");
+     {
+         const auto hold = m.Hold(cfg, Share::Read | Share::Write);
+         ExpectRefused(m, Error::SharingViolation, [&] {
+             return m.Create(cfg, Access::WriteDelete, Share::All, Disposition::OpenExisting, false) != nullptr;
+         });
+     }
+     const auto own = m.Create(cfg, Access::WriteDelete, Share::Read | Share::Write, Disposition::OpenExisting, false);
+     ASSERT_TRUE(own);
+     ExpectRefused(m, Error::SharingViolation, [&] {
+         return m.Create(cfg, Access::Read, Share::Read | Share::Write, Disposition::OpenExisting, false) != nullptr;
+     });
+     EXPECT_TRUE(m.Create(cfg, Access::Read, Share::All, Disposition::OpenExisting, false));
+ }},
+{"AttributesAloneMeetNoSharingAndNeitherReadNorWrite", ModelProfile::Ntfs,
+ "CreateFileW, dwDesiredAccess (attributes queried even where reading would be denied); "
+ "File Access Rights Constants", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kRoot + R"(\dm.cfg)";
+     m.WriteFile(cfg, "x");
+     const auto hold = m.Hold(cfg, 0);
+     const auto peek = m.Create(cfg, Access::Attributes, 0, Disposition::OpenExisting, false);
+     ASSERT_TRUE(peek);
+     EXPECT_EQ(peek->Attributes(), Attribute::Archive);
+     char byte;
+     EXPECT_EQ(peek->Read(&byte, 1), std::nullopt);
+     EXPECT_EQ(m.LastError(), Error::AccessDenied);
+     EXPECT_FALSE(peek->Write("x", 1));
+     EXPECT_FALSE(peek->RenameTo(Verbatim(kRoot + R"(\x.cfg)"), false));
+     EXPECT_FALSE(peek->DeleteOnClose());
+     EXPECT_EQ(m.LastError(), Error::AccessDenied);
+ }},
+{"IdentityIsOneFilesWhicheverNameOpensIt", ModelProfile::Ntfs,
+ "GetFileInformationByHandle, BY_HANDLE_FILE_INFORMATION (volume serial number, file index, number of links)",
+ false,
+ [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\data\Dm.cfg)", "a");
+     m.WriteFile(kRoot + R"(\data\other.cfg)", "a");
+     m.WriteFile(R"(D:\Games\Velt\data\Dm.cfg)", "a");
+     m.MakeLink(kRoot + R"(\linked)", kRoot + R"(\data)");
+     const auto first = IdentityOf(m, kRoot + R"(\data\Dm.cfg)");
+     ASSERT_TRUE(first);
+     EXPECT_EQ(first->links, 1u);
+     EXPECT_TRUE(first->SameFile(*IdentityOf(m, kRoot + R"(\LINKED\dm.CFG)")));
+     EXPECT_FALSE(first->SameFile(*IdentityOf(m, kRoot + R"(\data\other.cfg)")));
+     EXPECT_EQ(first->volume, IdentityOf(m, kRoot + R"(\data\other.cfg)")->volume);
+     EXPECT_NE(first->volume, IdentityOf(m, R"(D:\Games\Velt\data\Dm.cfg)")->volume);
+ }},
+{"RenameByHandleNeedsDeleteAccessAndMeetsMovesRules", ModelProfile::Ntfs,
+ "SetFileInformationByHandle, FileRenameInfo; FILE_RENAME_INFO; FILE_RENAME_INFORMATION (ntifs.h), Remarks", false,
+ [](WindowsModel& m) {
+     const auto to = [](const std::string& name) { return Verbatim(kRoot + "\\" + name); };
+     m.WriteFile(kRoot + R"(\taken.cfg)", "taken");
+     m.WriteFile(kRoot + R"(\ro.cfg)", "ro", Attribute::ReadOnly);
+     m.MakeFolder(kRoot + R"(\folder.cfg)");
+     m.MakeFolder(R"(D:\)");
+     const auto plain = m.Create(kRoot + R"(\w.tmp)", Access::Write, Share::Read, Disposition::CreateNew, false);
+     ExpectRefused(m, Error::AccessDenied, [&] { return plain->RenameTo(to("w.cfg"), false); });
+     const auto own = Own(m, kRoot + R"(\own.tmp)");
+     ExpectRefused(m, Error::AlreadyExists, [&] { return own->RenameTo(to("taken.cfg"), false); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return own->RenameTo(to("ro.cfg"), true); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return own->RenameTo(to("folder.cfg"), true); });
+     ExpectRefused(m, Error::NotSameDevice, [&] { return own->RenameTo(R"(\\?\D:\own.cfg)", false); });
+     ExpectRefused(m, Error::InvalidName, [&] { return own->RenameTo(kRoot + R"(\own.cfg)", false); });
+     EXPECT_TRUE(own->Write("mine", 4));
+     EXPECT_TRUE(own->RenameTo(to("taken.cfg"), true));
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\taken.cfg)"), "mine");
+     EXPECT_FALSE(m.Exists(kRoot + R"(\own.tmp)"));
+ }},
+{"DeleteOnCloseGoesWithTheLastHandleWhereverRenamed", ModelProfile::Ntfs,
+ "FILE_DISPOSITION_INFORMATION (ntddk.h), Remarks (DELETE access; deleted once every handle is closed); "
+ "MS-FSCC FileDispositionInformation", false,
+ [](WindowsModel& m) {
+     const std::string moved = kRoot + R"(\data\moved.cfg)";
+     m.MakeFolder(kRoot + R"(\data)");
+     const auto plain = m.Create(kRoot + R"(\w.tmp)", Access::Write, Share::Read, Disposition::CreateNew, false);
+     ExpectRefused(m, Error::AccessDenied, [&] { return plain->DeleteOnClose(); });
+     const auto own = Own(m, kRoot + R"(\own.tmp)");
+     EXPECT_TRUE(own->RenameTo(Verbatim(moved), false));
+     const auto reader = m.Create(moved, Access::Read, Share::All, Disposition::OpenExisting, false);
+     ASSERT_TRUE(reader);
+     EXPECT_TRUE(own->DeleteOnClose());
+     EXPECT_TRUE(own->Close());
+     ExpectRefused(m, Error::AccessDenied, [&] { return ReadVia(m, moved).has_value(); });
+     EXPECT_TRUE(reader->Close());
+     EXPECT_FALSE(m.Exists(moved));
+ }},
+{"HardLinksShareAttributesAndData", ModelProfile::Ntfs,
+ "Hard Links and Junctions (changes and attributes show through every link; a listing shows the old attributes "
+ "at the other links); DeleteFileW removes one name", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kRoot + R"(\data\dm.cfg)", copy = kRoot + R"(\data\copy.cfg)";
+     m.WriteFile(cfg, "old");
+     m.MakeHardLink(copy, cfg);
+     EXPECT_EQ(IdentityOf(m, cfg)->links, 2u);
+     EXPECT_TRUE(IdentityOf(m, cfg)->SameFile(*IdentityOf(m, copy)));
+     EXPECT_TRUE(m.SetAttributes(copy, Attribute::ReadOnly));
+     EXPECT_EQ(m.GetAttributes(cfg), Attribute::ReadOnly);
+     EXPECT_EQ(m.Find(cfg)->front().attributes, Attribute::Archive);
+     EXPECT_EQ(m.Find(copy)->front().attributes, Attribute::ReadOnly);
+     EXPECT_TRUE(m.SetAttributes(cfg, Attribute::Normal));
+     EXPECT_TRUE(WriteVia(m, copy, "new"));
+     EXPECT_EQ(m.ReadFile(cfg), "new");
+     EXPECT_TRUE(m.Delete(copy));
+     EXPECT_EQ(m.ReadFile(cfg), "new");
+     EXPECT_EQ(IdentityOf(m, cfg)->links, 1u);
+ }},
+{"PatternsMatchShortNamesToo", ModelProfile::Ntfs,
+ "The Old New Thing, \"Why does FindFirstFile find short names?\"; Naming Files, Paths, and Namespaces, "
+ "Short vs. Long Names (a short name opens the file too)", false,
+ [](WindowsModel& m) {
+     for (const char* name : {"dm.cfg", "dm.cfgold", "abc.cfg2", "x.cfg~", "notes.txt"})
+         m.WriteFile(kRoot + R"(\data\)" + name, name);
+     EXPECT_EQ(Names(m, kRoot + R"(\data\*.cfg)"),
+               (std::vector<std::string>{"abc.cfg2", "dm.cfg", "dm.cfgold", "x.cfg~"}));
+     EXPECT_EQ(Names(m, kRoot + R"(\data\*.txt)"), std::vector<std::string>{"notes.txt"});
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\data\DM~1.CFG)"), "dm.cfgold");
+     ExpectRefused(m, Error::FileExists, [&] {
+         return m.Create(kRoot + R"(\data\dm~1.cfg)", Access::Write, 0, Disposition::CreateNew, false) != nullptr;
+     });
+     m.WriteFile(kRoot + R"(\data\dm.cfgnew)", "second");
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\data\DM~2.CFG)"), "second");
  }},
 {"ALinkIsAnEntryOfItsOwn", ModelProfile::Ntfs,
  "Symbolic Link Effects on File Systems Functions: CreateFile, DeleteFile, FindFirstFile, GetFileAttributes", false,
@@ -358,18 +514,54 @@ const Rule kRules[] = {
      ExpectRefused(m, Error::AccessDenied, [&] { return WriteVia(m, kRoot + R"(\dm.cfg)", "new"); });
      EXPECT_TRUE(WriteVia(m, kRoot + R"(\dm.cfg)", "new", Disposition::OpenExisting));
  }},
-{"DeleteWhileOpenSharingDeleteOnlyMarks", ModelProfile::Ntfs,
- "DeleteFileW, Remarks (marked for deletion on close; opens fail with ERROR_ACCESS_DENIED meanwhile)", false,
+{"DeletedWhileHeldTheNameStaysUntilTheLastHandle", ModelProfile::Ntfs,
+ "DeleteFileW, Remarks (marked for deletion on close; CreateFile of it fails with ERROR_ACCESS_DENIED); "
+ "that Windows 10 1903 frees the name at once is not documented", false,
  [](WindowsModel& m) {
-     m.WriteFile(kRoot + R"(\dm.cfg)", "text");
-     auto reader = m.Create(kRoot + R"(\dm.cfg)", Access::Read, Share::All, Disposition::OpenExisting, false);
+     const std::string cfg = kRoot + R"(\dm.cfg)", tmp = kRoot + R"(\dm.tmp)";
+     m.WriteFile(cfg, "text");
+     m.WriteFile(tmp, "new");
+     const auto reader = m.Create(cfg, Access::Read, Share::All, Disposition::OpenExisting, false);
      ASSERT_TRUE(reader);
-     EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
-     EXPECT_TRUE(m.Exists(kRoot + R"(\dm.cfg)"));
+     EXPECT_TRUE(m.Delete(cfg));
+     EXPECT_EQ(Names(m, kRoot + R"(\dm.*)"), (std::vector<std::string>{"dm.cfg", "dm.tmp"}));
+     ExpectRefused(m, Error::AccessDenied, [&] { return ReadVia(m, cfg).has_value(); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return WriteVia(m, cfg, "x", Disposition::CreateNew); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(tmp, cfg, true); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(cfg, kRoot + R"(\x.cfg)", false); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return m.Delete(cfg); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return m.GetAttributes(cfg).has_value(); });
+     ExpectRefused(m, Error::AccessDenied, [&] { return m.FinalPath(cfg).has_value(); });
      char bytes[8];
      EXPECT_EQ(reader->Read(bytes, sizeof bytes), 4u);
      EXPECT_TRUE(reader->Close());
-     EXPECT_FALSE(m.Exists(kRoot + R"(\dm.cfg)"));
+     EXPECT_FALSE(m.Exists(cfg));
+     EXPECT_TRUE(WriteVia(m, cfg, "again", Disposition::CreateNew));
+ }},
+{"FinalPathFollowsLinksInStoredCase", ModelProfile::Ntfs,
+ "GetFinalPathNameByHandleW, Remarks (the path fully resolved: a symbolic link's target); "
+ "FILE_NAME_NORMALIZED | VOLUME_NAME_DOS", false,
+ [](WindowsModel& m) {
+     m.WriteFile(kOutside, "mine");
+     m.WriteFile(kRoot + R"(\Data\Dm.cfg)", "x");
+     m.MakeLink(kRoot + R"(\data\current.cfg)", kOutside);
+     m.MakeLink(kRoot + R"(\linked)", kRoot + R"(\Data)");
+     m.WriteFile(R"(\\server\games\Velt\dm.cfg)", "x");
+     EXPECT_EQ(m.FinalPath(R"(c:\games\velt\DATA\dm.CFG)"), Verbatim(kRoot + R"(\Data\Dm.cfg)"));
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\linked\dm.cfg)"), Verbatim(kRoot + R"(\Data\Dm.cfg)"));
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\linked)"), Verbatim(kRoot + R"(\Data)"));
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\data\current.cfg)"), Verbatim(kOutside));
+     EXPECT_EQ(m.FinalPath(R"(\\?\UNC\server\games\velt\DM.CFG)"), R"(\\?\UNC\server\games\Velt\dm.cfg)");
+     ExpectRefused(m, Error::FileNotFound, [&] { return m.FinalPath(kRoot + R"(\gone.cfg)").has_value(); });
+ }},
+{"DrivesInUseAreTheModelsAndTheLettersTaken", ModelProfile::Ntfs,
+ "GetLogicalDrives (bit 0 is drive A)", false,
+ [](WindowsModel& m) {
+     EXPECT_EQ(m.DrivesInUse(), 1u << 2);
+     m.MakeFolder(R"(D:\)");
+     m.MakeFolder(R"(\\server\games)");
+     m.SetDrivesInUse(1u << 25);
+     EXPECT_EQ(m.DrivesInUse(), (1u << 2) | (1u << 3) | (1u << 25));
  }},
 {"SleepIsRecordedNotSlept", ModelProfile::Ntfs, "the model's own: tests count the waits", false,
  [](WindowsModel& m) {
@@ -434,15 +626,107 @@ const Rule kRules[] = {
      EXPECT_EQ(file->Attributes(), Attribute::Hidden | Attribute::Archive);
      EXPECT_EQ(m.Find(kRoot + R"(\current.cfg)")->front().attributes, Attribute::Hidden | Attribute::Archive);
  }},
-{"WineSharesAsWindows", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineSharesAsWindows", ModelProfile::Wine,
+ "WINE-NOTES.md, measured (a replace onto a file held sharing everything refused too)", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "held");
      m.WriteFile(kRoot + R"(\dm.tmp)", "new");
-     const auto hold = m.Hold(kRoot + R"(\dm.cfg)", Share::Read | Share::Write);
+     {
+         const auto hold = m.Hold(kRoot + R"(\dm.cfg)", Share::Read | Share::Write);
+         ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true); });
+         ExpectRefused(m, Error::SharingViolation, [&] { return m.Delete(kRoot + R"(\dm.cfg)"); });
+         ExpectRefused(m, Error::SharingViolation,
+                       [&] { return m.Move(kRoot + R"(\dm.cfg)", kRoot + R"(\x.cfg)", false); });
+     }
+     const auto hold = m.Hold(kRoot + R"(\dm.cfg)", Share::All);
      ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true); });
-     ExpectRefused(m, Error::SharingViolation, [&] { return m.Delete(kRoot + R"(\dm.cfg)"); });
-     ExpectRefused(m, Error::SharingViolation,
-                   [&] { return m.Move(kRoot + R"(\dm.cfg)", kRoot + R"(\x.cfg)", false); });
+ }},
+{"WineKeepsADeletedHeldFileAsItWasUntilItsLastHandle", ModelProfile::Wine,
+ "Wine 8, measured: the delete succeeds, the name stays listed and opens; CREATE_NEW on it ERROR_FILE_EXISTS, "
+ "a replace onto it ERROR_ACCESS_DENIED; moved away meanwhile it stays", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kRoot + R"(\dm.cfg)";
+     m.WriteFile(cfg, "text");
+     m.WriteFile(kRoot + R"(\dm.tmp)", "new");
+     {
+         const auto hold = m.Hold(cfg, Share::All);
+         EXPECT_TRUE(m.Delete(cfg));
+         EXPECT_EQ(ReadVia(m, cfg), "text");
+         EXPECT_EQ(Names(m, kRoot + R"(\dm.cfg)"), std::vector<std::string>{"dm.cfg"});
+         ExpectRefused(m, Error::FileExists, [&] { return WriteVia(m, cfg, "x", Disposition::CreateNew); });
+         ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(kRoot + R"(\dm.tmp)", cfg, true); });
+     }
+     EXPECT_FALSE(m.Exists(cfg));
+     m.WriteFile(cfg, "text");
+     {
+         const auto hold = m.Hold(cfg, Share::All);
+         EXPECT_TRUE(m.Delete(cfg));
+         EXPECT_TRUE(m.Move(cfg, kRoot + R"(\moved.cfg)", false));
+     }
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\moved.cfg)"), "text");
+ }},
+{"WineRefusesAReplaceOntoALinkToAFolder", ModelProfile::Wine,
+ "Wine 8, measured: MoveFileExW with MOVEFILE_REPLACE_EXISTING gives ERROR_ACCESS_DENIED; the link shows as "
+ "FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT to GetFileAttributesW and FindFirstFileW", false,
+ [](WindowsModel& m) {
+     m.MakeFolder(R"(C:\Users\player\Documents\skins)");
+     m.MakeLink(kRoot + R"(\current.cfg)", R"(C:\Users\player\Documents\skins)");
+     m.WriteFile(kRoot + R"(\current.tmp)", "new");
+     const std::uint32_t folderLink = Attribute::Directory | Attribute::ReparsePoint;
+     EXPECT_EQ(m.GetAttributes(kRoot + R"(\current.cfg)"), folderLink);
+     EXPECT_EQ(m.Find(kRoot + R"(\current.cfg)")->front().attributes, folderLink);
+     ExpectRefused(m, Error::AccessDenied,
+                   [&] { return m.Move(kRoot + R"(\current.tmp)", kRoot + R"(\current.cfg)", true); });
+ }},
+{"WineMoveOfALinkMovesItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+ [](WindowsModel& m) {
+     m.WriteFile(kOutside, "mine");
+     m.MakeLink(kRoot + R"(\a.cfg)", kOutside);
+     EXPECT_TRUE(m.Move(kRoot + R"(\a.cfg)", kRoot + R"(\moved.cfg)", false));
+     EXPECT_EQ(m.Attributes(kRoot + R"(\moved.cfg)"), Attribute::Archive);
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\moved.cfg)"), "mine");
+     EXPECT_FALSE(m.Exists(kOutside));
+     EXPECT_EQ(m.Attributes(kRoot + R"(\a.cfg)"), Attribute::ReparsePoint | Attribute::Archive);
+ }},
+{"WineFinalPathFollowsUnixLinks", ModelProfile::Wine,
+ "Wine 8, measured: GetFinalPathNameByHandleW through a Unix link to a file and through one to a folder", false,
+ [](WindowsModel& m) {
+     m.WriteFile(R"(C:\Real\Target.cfg)", "x");
+     m.MakeLink(kRoot + R"(\link.cfg)", R"(C:\Real\Target.cfg)");
+     m.MakeLink(kRoot + R"(\folder)", R"(C:\Real)");
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\link.cfg)"), R"(\\?\C:\Real\Target.cfg)");
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\folder\target.cfg)"), R"(\\?\C:\Real\Target.cfg)");
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\folder)"), R"(\\?\C:\Real)");
+ }},
+{"WinePatternsMatchShortNamesToo", ModelProfile::Wine,
+ "Wine 8, measured: *.cfg finds dm.cfgold, abc.cfg2 and x.cfg~ (Wine's short names are hashed, DM~~~K24.CFG: "
+ "the model keeps NTFS's form)", false,
+ [](WindowsModel& m) {
+     for (const char* name : {"dm.cfgold", "abc.cfg2", "x.cfg~", "plain.cfg"}) m.WriteFile(kRoot + "\\" + name, name);
+     EXPECT_EQ(Names(m, kRoot + R"(\*.cfg)"),
+               (std::vector<std::string>{"abc.cfg2", "dm.cfgold", "plain.cfg", "x.cfg~"}));
+ }},
+{"WineShowsDevicesAsFilesThatOpenAsDevices", ModelProfile::Wine,
+ "Wine 8, measured: a Unix link to /dev/zero and a FIFO are listed as files (0x20), GetFileAttributesW fails "
+ "(ERROR_INVALID_PARAMETER), they open as FILE_TYPE_CHAR and FILE_TYPE_PIPE, /dev/zero reads zeros; "
+ "a FIFO's read blocks (the model fails it and counts it)", false,
+ [](WindowsModel& m) {
+     m.MakeDevice(R"(Z:\dev\zero)", win::FileType::Character);
+     m.MakeLink(kRoot + R"(\data\zero.cfg)", R"(Z:\dev\zero)");
+     m.MakeDevice(kRoot + R"(\data\fifo.cfg)", win::FileType::Pipe);
+     EXPECT_EQ(Names(m, kRoot + R"(\data\*.cfg)"), (std::vector<std::string>{"fifo.cfg", "zero.cfg"}));
+     EXPECT_EQ(m.Find(kRoot + R"(\data\zero.cfg)")->front().attributes, Attribute::Archive);
+     ExpectRefused(m, Error::Other, [&] { return m.GetAttributes(kRoot + R"(\data\zero.cfg)").has_value(); });
+     ExpectRefused(m, Error::Other, [&] { return m.GetAttributes(kRoot + R"(\data\fifo.cfg)").has_value(); });
+     char bytes[4] = {1, 1, 1, 1};
+     const auto zero = m.Create(kRoot + R"(\data\zero.cfg)", Access::Read, Share::All, Disposition::OpenExisting, false);
+     EXPECT_EQ(zero->Type(), win::FileType::Character);
+     EXPECT_EQ(zero->Read(bytes, sizeof bytes), 4u);
+     EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
+     const auto fifo = m.Create(kRoot + R"(\data\fifo.cfg)", Access::Read, Share::All, Disposition::OpenExisting, false);
+     EXPECT_EQ(fifo->Type(), win::FileType::Pipe);
+     EXPECT_EQ(fifo->Read(bytes, sizeof bytes), std::nullopt);
+     EXPECT_EQ(m.BlockedReads(), 1u);
  }},
 // ---- Program Files, virtualized ----
 {"InstallFilesAreCopiedOnWrite", ModelProfile::ProgramFiles,
@@ -478,8 +762,8 @@ const Rule kRules[] = {
      });
  }},
 {"DeleteOfAnInstallOnlyFileRefused", ModelProfile::ProgramFiles,
- "User Account Control for Game Developers, UAC Compatibility with Older Games (a standard user cannot change "
- "the install; only writes are redirected)", false,
+ "Using the VirtualizeDeleteFile Fix (Windows 7 application compatibility): the virtual copy can be deleted, "
+ "a file not virtualized cannot", false,
  [](WindowsModel& m) {
      const std::string skin = kProtected + R"(\skins\generic.tga)";
      m.WriteFile(skin, "install");
@@ -499,10 +783,40 @@ const Rule kRules[] = {
      ExpectRefused(m, Error::AlreadyExists, [&] { return m.Move(kProtected + R"(\data\dm.tmp)", cfg, false); });
      ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(cfg, kProtected + R"(\data\old.cfg)", false); });
      ExpectRefused(m, Error::AccessDenied, [&] { return m.SetAttributes(cfg, Attribute::Normal); });
+     const auto own = Own(m, kProtected + R"(\data\own.tmp)");
+     ExpectRefused(m, Error::AccessDenied, [&] { return own->RenameTo(Verbatim(cfg), true); });
      EXPECT_TRUE(WriteVia(m, cfg, "copy"));
      EXPECT_TRUE(m.Move(kProtected + R"(\data\dm.tmp)", cfg, true));  // onto the copy
      EXPECT_EQ(m.GameRead(cfg), "new");
      EXPECT_EQ(m.ReadFile(cfg), "install");
+ }},
+{"FinalPathIsTheVirtualStoreCopyWhereThereIsOne", ModelProfile::ProgramFiles,
+ "User Account Control for Game Developers, UAC Compatibility with Older Games (virtual locations first); "
+ "a folder stays the install's: assumed", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kProtected + R"(\data\dm.cfg)", fresh = kProtected + R"(\data\current.cfg)";
+     m.WriteFile(cfg, "install");
+     EXPECT_EQ(m.FinalPath(cfg), Verbatim(cfg));
+     EXPECT_TRUE(WriteVia(m, cfg, "copy"));
+     EXPECT_EQ(m.FinalPath(cfg), Verbatim(*m.VirtualStorePath(cfg)));
+     EXPECT_TRUE(WriteVia(m, fresh, "fresh", Disposition::CreateNew));
+     EXPECT_EQ(m.FinalPath(fresh), Verbatim(*m.VirtualStorePath(fresh)));
+     EXPECT_EQ(m.FinalPath(kProtected + R"(\data)"), Verbatim(kProtected + R"(\data)"));
+ }},
+{"TheVirtualStoresCopiesMeetTheSameRules", ModelProfile::ProgramFiles,
+ "FILE_RENAME_INFORMATION (ntifs.h), Remarks; DeleteFileW, Remarks; Using the VirtualizeDeleteFile Fix", false,
+ [](WindowsModel& m) {
+     const std::string cfg = kProtected + R"(\data\dm.cfg)";
+     m.WriteFile(cfg, "install");
+     EXPECT_TRUE(WriteVia(m, cfg, "copy"));
+     EXPECT_TRUE(WriteVia(m, kProtected + R"(\data\dm.tmp)", "new", Disposition::CreateNew));
+     {
+         const auto hold = m.Hold(*m.VirtualStorePath(cfg), Share::All);
+         ExpectRefused(m, Error::AccessDenied, [&] { return m.Move(kProtected + R"(\data\dm.tmp)", cfg, true); });
+         EXPECT_TRUE(m.Delete(cfg));
+         EXPECT_EQ(m.GameRead(cfg), std::nullopt);
+     }
+     EXPECT_EQ(m.GameRead(cfg), "install");
  }},
 {"ListingsMergeBothLayers", ModelProfile::ProgramFiles,
  "User Account Control for Game Developers, UAC Compatibility with Older Games (virtual locations first)", false,
@@ -531,6 +845,104 @@ const Rule kRules[] = {
      EXPECT_TRUE(WriteVia(m, kRoot + R"(\dm.cfg)", "new"));
      EXPECT_EQ(m.ReadFile(kRoot + R"(\dm.cfg)"), "new");
      EXPECT_EQ(m.VirtualStorePath(kRoot + R"(\dm.cfg)"), std::nullopt);
+ }},
+// ---- A standard user, the game outside the protected folders ----
+{"AStandardUsersGameFolderIsNotVirtualized", ModelProfile::StandardUser,
+ "User Account Control for Game Developers, UAC Compatibility with Older Games (redirected only where the user "
+ "may not write)", false,
+ [](WindowsModel& m) {
+     m.MakeFolder(kRoot + R"(\data)");
+     m.MakeFolder(kProtected + R"(\data)");
+     EXPECT_TRUE(WriteVia(m, kRoot + R"(\data\current.cfg)", "here", Disposition::CreateNew));
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\data\current.cfg)"), "here");
+     EXPECT_EQ(m.FinalPath(kRoot + R"(\data\current.cfg)"), Verbatim(kRoot + R"(\data\current.cfg)"));
+     EXPECT_EQ(m.VirtualStorePath(kRoot + R"(\data\current.cfg)"), std::nullopt);
+     EXPECT_TRUE(WriteVia(m, kProtected + R"(\data\current.cfg)", "there", Disposition::CreateNew));
+     EXPECT_FALSE(m.Exists(kProtected + R"(\data\current.cfg)"));
+     EXPECT_EQ(m.ReadFile(*m.VirtualStorePath(kProtected + R"(\data\current.cfg)")), "there");
+ }},
+// ---- Failures, the disk and power cuts on request (the model's own, for fault injection) ----
+{"FailuresComeWhereAsked", ModelProfile::Ntfs, "the model's own: a failed write leaves half, a failed close closes",
+ false,
+ [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\dm.cfg)", "text");
+     m.FailAt(ModelCall::Write, 2);
+     m.FailAt(ModelCall::Close, 1, Error::DiskFull);
+     m.FailAt(ModelCall::Read, 1);
+     m.FailAt(ModelCall::Flush, 1);
+     const auto file = m.Create(kRoot + R"(\new.cfg)", Access::Write, Share::Read, Disposition::CreateNew, false);
+     EXPECT_TRUE(file->Write("1234", 4));
+     EXPECT_FALSE(file->Write("5678", 4));
+     EXPECT_EQ(m.LastError(), Error::Other);
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\new.cfg)"), "123456");
+     EXPECT_FALSE(file->Flush());
+     EXPECT_TRUE(file->Flush());
+     EXPECT_FALSE(file->Close());
+     EXPECT_EQ(m.LastError(), Error::DiskFull);
+     EXPECT_TRUE(m.Delete(kRoot + R"(\new.cfg)"));
+     EXPECT_FALSE(m.Exists(kRoot + R"(\new.cfg)"));
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\dm.cfg)"), "");
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\dm.cfg)"), "text");
+     EXPECT_EQ(m.Calls(ModelCall::Write), 2u);
+     EXPECT_EQ(m.Calls(ModelCall::Read), 3u);
+ }},
+{"AFullDiskTakesWhatFits", ModelProfile::Ntfs, "WriteFile, ERROR_DISK_FULL; what fits is written: assumed", true,
+ [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\dm.cfg)", "0123456789");
+     m.SetFreeBytes(5);
+     const auto file = m.Create(kRoot + R"(\new.cfg)", Access::Write, 0, Disposition::CreateNew, false);
+     EXPECT_FALSE(file->Write("12345678", 8));
+     EXPECT_EQ(m.LastError(), Error::DiskFull);
+     EXPECT_EQ(m.ReadFile(kRoot + R"(\new.cfg)"), "12345");
+     EXPECT_TRUE(WriteVia(m, kRoot + R"(\dm.cfg)", "abcdefghij"));  // in the room the emptied file left
+     EXPECT_FALSE(WriteVia(m, kRoot + R"(\x.cfg)", "k", Disposition::CreateNew));
+     EXPECT_TRUE(file->Close());
+     EXPECT_TRUE(m.Delete(kRoot + R"(\new.cfg)"));
+     EXPECT_TRUE(WriteVia(m, kRoot + R"(\other.cfg)", "1234", Disposition::CreateNew));
+ }},
+{"OnlyFlushedBytesSurviveAPowerCut", ModelProfile::Ntfs,
+ "FlushFileBuffers (written to the disk); names, lengths and attributes journaled by NTFS at once: assumed", true,
+ [](WindowsModel& m) {
+     const std::string cfg = kRoot + R"(\dm.cfg)", tmp = kRoot + R"(\dm.tmp)";
+     m.WriteFile(cfg, "old");
+     const auto file = m.Create(tmp, Access::Write, Share::Read, Disposition::CreateNew, false);
+     EXPECT_TRUE(file->Write("new", 3));
+     EXPECT_TRUE(file->Close());
+     EXPECT_EQ(m.GameReadAfterPowerCut(tmp), "");
+     EXPECT_TRUE(m.Move(tmp, cfg, true));
+     EXPECT_EQ(m.GameRead(cfg), "new");
+     EXPECT_EQ(m.GameReadAfterPowerCut(cfg), "");
+     EXPECT_TRUE(WriteVia(m, cfg, "flushed"));
+     EXPECT_EQ(m.GameReadAfterPowerCut(cfg), "flushed");
+     EXPECT_EQ(m.PowerCutEntries(), m.Entries());
+     EXPECT_TRUE(m.Create(cfg, Access::Write, Share::Read, Disposition::TruncateExisting, false));
+     EXPECT_EQ(m.GameReadAfterPowerCut(cfg), "");
+ }},
+{"BeforeEachCallRunsAtEveryCallAndKeepsTheError", ModelProfile::Ntfs, "the model's own", false,
+ [](WindowsModel& m) {
+     m.WriteFile(kRoot + R"(\dm.cfg)", "text");
+     int calls = 0;
+     m.BeforeEachCall([&] {
+         ++calls;
+         m.GetAttributes(kRoot + R"(\missing.cfg)");
+     });
+     EXPECT_FALSE(m.Create(kRoot + R"(\nothing\x.cfg)", Access::Read, Share::All, Disposition::OpenExisting, false));
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\dm.cfg)"), "text");
+     EXPECT_EQ(m.LastError(), Error::PathNotFound);
+     EXPECT_EQ(calls, 4);  // the two opens and the two reads
+ }},
+// ---- Special files ----
+{"FilesBehindOtherReparsePointsReadAsThemselves", ModelProfile::Ntfs,
+ "Reparse Points (FILE_ATTRIBUTE_REPARSE_POINT on compressed, placeholder and deduplicated files); "
+ "that their filters open the data also with FILE_FLAG_OPEN_REPARSE_POINT: assumed", true,
+ [](WindowsModel& m) {
+     m.MakeReparseFile(kRoot + R"(\dm.cfg)", "text");
+     EXPECT_EQ(m.GetAttributes(kRoot + R"(\dm.cfg)"), Attribute::ReparsePoint | Attribute::Archive);
+     EXPECT_EQ(m.Find(kRoot + R"(\dm.cfg)")->front().attributes, Attribute::ReparsePoint | Attribute::Archive);
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\dm.cfg)"), "text");
+     EXPECT_EQ(ReadVia(m, kRoot + R"(\dm.cfg)", true), "text");
+     EXPECT_TRUE(m.SetAttributes(kRoot + R"(\dm.cfg)", Attribute::ReadOnly));
+     EXPECT_EQ(m.GetAttributes(kRoot + R"(\dm.cfg)"), Attribute::ReparsePoint | Attribute::ReadOnly);
  }},
 };
 // clang-format on
@@ -590,6 +1002,45 @@ TEST(CmdWorkingFolder, AShareIsRefusedUnlessTheCommandChangesThereItself) {
         EXPECT_EQ(start.folder, c.runsIn) << c.what;
         EXPECT_EQ(start.warned, c.warned) << c.what;
     }
+}
+
+// "pushd" (Windows Commands), Remarks: the highest unused drive letter from
+// Z: down; "popd", Remarks: with command extensions it deletes the letter
+// pushd made. Without a popd the letter stays in use after cmd.exe ends.
+TEST(CmdWorkingFolder, PushdMapsTheHighestFreeLetterUntilAPopdAfterTheScript) {
+    const std::string share = R"(\\fileserver\games\Velt)";
+    const std::string pushd = R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" && x.bat a)";
+    constexpr std::uint32_t c = 1u << 2, y = 1u << 24, z = 1u << 25;
+    WindowsModel model;
+
+    CmdStart start = model.CmdWorkingFolder(share, pushd + "\"");
+    EXPECT_EQ(start.folder, share);
+    EXPECT_EQ(start.drive, 'Z');
+    EXPECT_FALSE(start.released);
+    EXPECT_EQ(model.DrivesInUse(), c | z);
+
+    start = model.CmdWorkingFolder(share, pushd + "&popd\"");
+    EXPECT_EQ(start.drive, 'Y');
+    EXPECT_TRUE(start.released);
+    EXPECT_EQ(model.DrivesInUse(), c | z);
+
+    // An argument's escaped `^&popd` is text; so is one inside quotes.
+    for (const char* tail : {"^&popd\"", " \"&popd\"\""}) {
+        start = model.CmdWorkingFolder(share, pushd + tail);
+        EXPECT_FALSE(start.released) << tail;
+        EXPECT_EQ(model.DrivesInUse(), c | y | z) << tail;
+        model.SetDrivesInUse(z);
+    }
+
+    // Every letter from C: on taken: pushd fails, `&&` runs nothing, `&` the
+    // script in the Windows folder, and popd has nothing to release.
+    model.SetDrivesInUse(0x03FFFFFC);
+    start = model.CmdWorkingFolder(share, pushd + "&popd\"");
+    EXPECT_EQ(start.folder, std::nullopt);
+    EXPECT_EQ(start.drive, '\0');
+    EXPECT_EQ(model.DrivesInUse(), 0x03FFFFFCu);
+    EXPECT_EQ(model.CmdWorkingFolder(share, R"(cmd.exe /d /c "pushd "\\fileserver\games\Velt" & x.bat")").folder,
+              R"(C:\Windows)");
 }
 
 }  // namespace

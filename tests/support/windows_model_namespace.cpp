@@ -124,6 +124,19 @@ std::uint32_t VolumeSerial(const NameEntry& entry) {
     return hash;
 }
 
+// Every name of `node`.
+std::vector<std::shared_ptr<NameEntry>> NamesOf(const ModelState& state, const ModelNode& node) {
+    std::vector<std::shared_ptr<NameEntry>> names;
+    const auto walk = [&](auto& self, const ModelNode& folder) -> void {
+        for (const auto& [key, child] : folder.children) {
+            if (child->node.get() == &node) names.push_back(child);
+            if (child->node->kind == Kind::Folder) self(self, *child->node);
+        }
+    };
+    for (const auto& [key, root] : state.roots) walk(walk, *root->node);
+    return names;
+}
+
 bool Matches(const std::vector<char32_t>& name, std::size_t n, const std::vector<char32_t>& pattern, std::size_t p) {
     if (p == pattern.size()) return n == name.size();
     if (pattern[p] == '*') {
@@ -210,14 +223,17 @@ public:
         if (!node_) return win::FileType::Character;
         return node_->device.value_or(win::FileType::Disk);
     }
+    // A device answers neither (assumed, as GetFileAttributesW of one under Wine).
     std::optional<std::uint32_t> Attributes() override {
         state_->BeforeCall();
         if (!open_ || !node_) return Refuse(), std::nullopt;
+        if (node_->device) return state_->Fail(Error::Other), std::nullopt;
         return AttributesOf(*node_);
     }
     std::optional<win::FileIdentity> Identity() override {
         state_->BeforeCall();
         if (!open_ || !node_) return Refuse(), std::nullopt;
+        if (node_->device) return state_->Fail(Error::Other), std::nullopt;
         return win::FileIdentity{VolumeSerial(*entry_), node_->index, node_->links};
     }
     bool RenameTo(const std::string& path, bool replace) override {
@@ -536,6 +552,7 @@ std::optional<std::uint32_t> AttributesAt(ModelState& state, const Path& path) {
     if (!found.entry) return state.Fail(Error::FileNotFound), std::nullopt;
     if (RefusedAsPending(state, *found.entry)) return state.Fail(Error::AccessDenied), std::nullopt;
     const ModelNode& node = *found.entry->node;
+    if (node.device) return state.Fail(Error::Other), std::nullopt;  // Wine: ERROR_INVALID_PARAMETER
     // Wine marks a Unix link to a folder as a reparse point; one to a file not.
     return AttributesOf(node) | (unixLink && node.kind == Kind::Folder ? Attribute::ReparsePoint : 0);
 }
@@ -549,6 +566,12 @@ bool Mark(ModelState& state, const Path& path, std::uint32_t attributes) {
     if (!found.entry) return state.Fail(Error::FileNotFound);
     if (RefusedAsPending(state, *found.entry)) return state.Fail(Error::AccessDenied);
     ModelNode& node = *found.entry->node;
+    // The directory entries of the file's other names keep what they showed.
+    if (node.links > 1) {
+        for (const auto& other : NamesOf(state, node))
+            if (other != found.entry && !other->listed) other->listed = AttributesOf(node);
+    }
+    found.entry->listed.reset();
     node.attributes = (node.attributes & Attribute::ReparsePoint) |
                       (attributes & (Attribute::Marks | Attribute::Archive));
     return true;
@@ -567,7 +590,7 @@ std::optional<std::map<std::string, win::FoundFile>> List(ModelState& state, con
     }
     for (const auto& [key, child] : found.entry->node->children) {
         if (!Matches(child->name, pattern) && !Matches(child->shortName, pattern)) continue;
-        std::uint32_t attributes = AttributesOf(*child->node);
+        std::uint32_t attributes = child->listed.value_or(AttributesOf(*child->node));
         if (child->node->kind == Kind::Link && state.Wine()) {
             // Wine lists a Unix link as what it points to, and a dangling one not at all.
             const Found target = Follow(state, *child);

@@ -51,6 +51,9 @@ struct NameEntry {
     std::weak_ptr<NameEntry> parent;  // the folder's own name; none for a root
     std::shared_ptr<ModelNode> node;
     bool deletePending = false;  // deleted while open: the name stays until the last handle goes
+    // What a listing shows of the attributes when they were changed through
+    // another name of the file since ("Hard Links and Junctions").
+    std::optional<std::uint32_t> listed;
 };
 
 struct ModelState {
