@@ -58,6 +58,7 @@ TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
 TEST_F(ConfigFiles, CurrentCfgInOtherLettersIsAConfigOfItsOwnWhereCaseCounts) {
     tree.Write("\\data\\CURRENT.CFG", S0 + "\n");
     tree.Write("\\data\\current.cfg", "another config's text\r\n");
+    if (tree.Read("\\data\\CURRENT.CFG") != S0 + "\n") GTEST_SKIP() << "this folder ignores case";
     EditConfig(*platform, tree.Root(), "CURRENT.CFG", 2);
     EXPECT_EQ(tree.Read("\\data\\CURRENT.CFG"), S2 + "\r\n");
     EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");

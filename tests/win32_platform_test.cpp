@@ -165,15 +165,22 @@ TEST_F(Win32PlatformTest, ReadsAFileAnotherProgramHoldsOpenUnlessItLocksOthersOu
     }
 }
 
-TEST_F(Win32PlatformTest, AFileBeingReadCanStillBeRenamedAndDeleted) {
+// Reading shares everything: a file being read can still be renamed. It is
+// deleted only once the reader lets go: the launcher deletes by renaming a
+// file of its own over the name, and no rename replaces an open file.
+TEST_F(Win32PlatformTest, AFileBeingReadCanStillBeRenamedAndIsDeletedOnceLetGo) {
     tree.Write("\\dm.cfg", "text");
     tree.Write("\\pak5.pak", "pak");
     auto config = platform.OpenForReading(Path("\\dm.cfg"));
     auto pak = platform.OpenForReading(Path("\\pak5.pak"));
     ASSERT_TRUE(config && pak);
-    EXPECT_TRUE(platform.Delete(Path("\\dm.cfg")));
     EXPECT_TRUE(platform.Rename(Path("\\pak5.pak"), Path("\\unused_pak5.pak")));
     EXPECT_EQ(ReadAll(*pak), "pak");
+    EXPECT_FALSE(platform.Delete(Path("\\dm.cfg")));
+    EXPECT_EQ(tree.Read("\\dm.cfg"), "text");
+    config.reset();
+    EXPECT_TRUE(platform.Delete(Path("\\dm.cfg")));
+    EXPECT_FALSE(tree.Exists("\\dm.cfg"));
 }
 
 TEST_F(Win32PlatformTest, AFileBeingWrittenLetsReadersInButNoSecondWriter) {

@@ -78,7 +78,8 @@ void ExpectEveryFileWhole(const FailingInstall& install,
 }
 
 void ExpectNothingLeftBehind(const FailingInstall& install, const std::vector<std::string>& before) {
-    const std::vector<std::string> outputs = {install.Users(InstallPaths::ModPakParked), install.Users("\\data\\dm.cfg")};
+    const std::vector<std::string> outputs = {install.Users(InstallPaths::ModPakParked),
+                                              install.Users("\\data\\dm.cfg")};
     EXPECT_EQ(test::NamesLeftBehind(before, install.Paths(), outputs, test::PathCase::IgnoreAscii),
               std::vector<std::string>{});
 }

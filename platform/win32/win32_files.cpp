@@ -207,10 +207,23 @@ std::optional<std::string> Win32Files::FinalPath(const std::string& path) {
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return std::nullopt;
-    const std::wstring final = GrowingText([&](DWORD size, wchar_t* buffer) {
+    std::wstring final = GrowingText([&](DWORD size, wchar_t* buffer) {
         return GetFinalPathNameByHandleW(handle.Get(), buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
-    if (final.empty()) return std::nullopt;
+    if (final.empty()) {
+        // Wine 8 gives no final path past MAX_PATH, at any buffer size; the
+        // file's name on its volume it does give. The volume is taken to be
+        // the one the path opened: a link to another drive would show as a
+        // file of this one, which costs no safety, since Windows itself (whose
+        // final paths work at any length) never gets here.
+        const std::wstring opened = Widen(path);
+        if (opened.size() < 6 || opened.compare(0, 4, L"\\\\?\\") != 0 || opened[5] != L':') return std::nullopt;
+        std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 2 * 32768);
+        auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+        if (!GetFileInformationByHandleEx(handle.Get(), FileNameInfo, info, static_cast<DWORD>(buffer.size())))
+            return std::nullopt;
+        final = opened.substr(0, 6) + std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    }
     return NarrowExactly(final);
 }
 
