@@ -731,7 +731,7 @@ const Rule kRules[] = {
 // ---- Program Files, virtualized ----
 {"InstallFilesAreCopiedOnWrite", ModelProfile::ProgramFiles,
  "User Account Control for Game Developers, UAC Compatibility with Older Games (writes redirected, virtual "
- "locations read first); the copy of the old content on open: assumed", false,
+ "locations read first); the copy of the old content on open, never flushed: assumed", false,
  [](WindowsModel& m) {
      const std::string cfg = kProtected + R"(\data\dm.cfg)";
      const std::string copy = R"(C:\Users\player\AppData\Local\VirtualStore\Program Files (x86)\Velt\data\dm.cfg)";
@@ -741,6 +741,7 @@ const Rule kRules[] = {
      ASSERT_TRUE(file);
      EXPECT_TRUE(file->Write("new", 3));
      file.reset();
+     EXPECT_EQ(m.GameReadAfterPowerCut(cfg), "");
      EXPECT_EQ(m.ReadFile(cfg), "old text");
      EXPECT_EQ(m.ReadFile(copy), "new text");
      EXPECT_EQ(ReadVia(m, cfg), "new text");

@@ -473,16 +473,25 @@ std::unique_ptr<win::File> Open(const std::shared_ptr<ModelState>& shared, const
     return std::make_unique<ModelFile>(shared, entry, access, share);
 }
 
+namespace {
+
+// The entry a delete, a move or an attribute change of `path` acts on: the
+// name itself, a link too; under Wine what a Unix link points to.
+Found Subject(ModelState& state, const Path& path) {
+    Found found = Locate(state, path);
+    if (found.error == Error::None && found.entry && found.entry->node->kind == Kind::Link && state.Wine()) {
+        found = Follow(state, *found.entry);
+    }
+    if (found.error == Error::None && !found.entry) return {Error::FileNotFound};
+    return found;
+}
+
+}  // namespace
+
 bool Remove(ModelState& state, const Path& path) {
     if (!path.device.empty()) return state.Fail(Error::AccessDenied);
-    Found found = Locate(state, path);
+    const Found found = Subject(state, path);
     if (found.error != Error::None) return state.Fail(found.error);
-    if (!found.entry) return state.Fail(Error::FileNotFound);
-    if (found.entry->node->kind == Kind::Link && state.Wine()) {
-        found = Follow(state, *found.entry);  // Wine deletes what a Unix link points to
-        if (found.error != Error::None) return state.Fail(found.error);
-        if (!found.entry) return state.Fail(Error::FileNotFound);
-    }
     const auto& entry = found.entry;
     ModelNode& node = *entry->node;
     if (!found.parent || node.kind == Kind::Folder) return state.Fail(Error::AccessDenied);
@@ -526,14 +535,8 @@ bool MoveEntry(ModelState& state, const std::shared_ptr<NameEntry>& source, cons
 
 bool Rename(ModelState& state, const Path& from, const Path& to, bool replace) {
     if (!from.device.empty()) return state.Fail(Error::AccessDenied);
-    Found source = Locate(state, from);
+    const Found source = Subject(state, from);
     if (source.error != Error::None) return state.Fail(source.error);
-    if (!source.entry) return state.Fail(Error::FileNotFound);
-    if (source.entry->node->kind == Kind::Link && state.Wine()) {
-        source = Follow(state, *source.entry);  // Wine moves what a Unix link points to
-        if (source.error != Error::None) return state.Fail(source.error);
-        if (!source.entry) return state.Fail(Error::FileNotFound);
-    }
     if (!source.parent || RefusedAsPending(state, *source.entry)) return state.Fail(Error::AccessDenied);
     if (!SharesDelete(*source.entry->node)) return state.Fail(Error::SharingViolation);
     if (!MoveEntry(state, source.entry, to, replace)) return false;
@@ -559,11 +562,8 @@ std::optional<std::uint32_t> AttributesAt(ModelState& state, const Path& path) {
 
 bool Mark(ModelState& state, const Path& path, std::uint32_t attributes) {
     if (!path.device.empty()) return state.Fail(Error::AccessDenied);
-    Found found = Locate(state, path);
+    const Found found = Subject(state, path);
     if (found.error != Error::None) return state.Fail(found.error);
-    if (found.entry && found.entry->node->kind == Kind::Link && state.Wine()) found = Follow(state, *found.entry);
-    if (found.error != Error::None) return state.Fail(found.error);
-    if (!found.entry) return state.Fail(Error::FileNotFound);
     if (RefusedAsPending(state, *found.entry)) return state.Fail(Error::AccessDenied);
     ModelNode& node = *found.entry->node;
     // The directory entries of the file's other names keep what they showed.
