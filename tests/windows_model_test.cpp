@@ -678,6 +678,21 @@ const Rule kRules[] = {
      ExpectRefused(m, Error::AccessDenied,
                    [&] { return m.Move(kRoot + R"(\current.tmp)", kRoot + R"(\current.cfg)", true); });
  }},
+{"WineRefusesAReplaceOntoALinkWhoseFileIsHeld", ModelProfile::Wine,
+ "Wine 8, measured: MoveFileExW with MOVEFILE_REPLACE_EXISTING onto a Unix link whose file another handle holds "
+ "(sharing everything) gives ERROR_ACCESS_DENIED; the link stays", false,
+ [](WindowsModel& m) {
+     m.WriteFile(kOutside, "mine");
+     m.MakeLink(kRoot + R"(\current.cfg)", kOutside);
+     m.WriteFile(kRoot + R"(\current.tmp)", "new");
+     {
+         const auto hold = m.Hold(kOutside, Share::All);
+         ExpectRefused(m, Error::AccessDenied,
+                       [&] { return m.Move(kRoot + R"(\current.tmp)", kRoot + R"(\current.cfg)", true); });
+     }
+     EXPECT_TRUE(m.Move(kRoot + R"(\current.tmp)", kRoot + R"(\current.cfg)", true));
+     EXPECT_EQ(m.ReadFile(kOutside), "mine");
+ }},
 {"WineMoveOfALinkMovesItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine");

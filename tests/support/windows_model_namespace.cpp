@@ -516,11 +516,13 @@ bool MoveEntry(ModelState& state, const std::shared_ptr<NameEntry>& source, cons
     if (target.entry && target.entry != source) {
         const ModelNode& node = *target.entry->node;
         if (!replace) return state.Fail(Error::AlreadyExists);
-        // Wine shows a Unix link to a folder as the folder, and refuses as for one.
-        const bool folderLink = state.Wine() && node.kind == Kind::Link && [&] {
-            const Found pointed = Follow(state, *target.entry);
-            return pointed.entry && pointed.entry->node->kind == Kind::Folder;
-        }();
+        // Wine sees through a Unix link to what it points to: a link to a
+        // folder is refused as a folder is, and one to a file another handle
+        // holds as that file is (measured: access denied).
+        const Found pointed =
+            state.Wine() && node.kind == Kind::Link ? Follow(state, *target.entry) : Found(Error::None);
+        const bool folderLink = pointed.entry && pointed.entry->node->kind == Kind::Folder;
+        if (pointed.entry && !pointed.entry->node->holders.empty()) return state.Fail(Error::AccessDenied);
         if (folderLink || source->node->kind == Kind::Folder || node.kind == Kind::Folder) {
             return state.Fail(Error::AccessDenied);
         }
