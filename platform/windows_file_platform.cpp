@@ -104,7 +104,7 @@ std::string_view FolderOf(std::string_view path) {
 
 std::string Beside(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    path += '\\';
+    if (path.empty() || path.back() != '\\') path += '\\';  // a drive's root ends in one already
     path += name;
     return path;
 }

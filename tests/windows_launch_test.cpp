@@ -537,14 +537,34 @@ TEST(WindowsLaunchFromADeepFolder, ChangesNothingAndShowsTheStartFailure) {
 
 // cmd.exe runs nothing from a network share's folder unless the command
 // changes there first: the script starts in the install folder all the same.
+// The drive letter it maps for that is released once the script ends, so
+// server starts do not use up the letters; with every letter taken, the
+// start fails before any change, with its message.
 TEST(WindowsLaunchFromAShare, TheServerScriptRunsInTheInstallFolder) {
     Install install(ModelProfile::Ntfs, R"(\\server\games\Velt)");
     install.settings.dedicated = true;
+    const std::uint32_t drives = install.model.DrivesInUse();
+    for (int start = 0; start < 30; ++start) {
+        ModelPlatform platform(install.model);
+        EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
+        ASSERT_EQ(platform.starts.size(), 1u);
+        EXPECT_TRUE(platform.starts[0].script);
+        EXPECT_EQ(platform.starts[0].folder, install.root);
+    }
+    EXPECT_EQ(install.model.DrivesInUse(), drives);
+}
+
+TEST(WindowsLaunchFromAShare, WithEveryDriveLetterTakenChangesNothingAndShowsTheStartFailure) {
+    Install install(ModelProfile::Ntfs, R"(\\server\games\Velt)");
+    install.settings.dedicated = true;
+    install.model.SetDrivesInUse(0x03FFFFFC);  // C: to Z:
+    const auto before = install.model.Entries();
     ModelPlatform platform(install.model);
-    EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
-    ASSERT_EQ(platform.starts.size(), 1u);
-    EXPECT_TRUE(platform.starts[0].script);
-    EXPECT_EQ(platform.starts[0].folder, install.root);
+    EXPECT_EQ(LaunchAndTell(platform, install.settings), LaunchOutcome::StartFailed);
+    EXPECT_EQ(platform.messages, (std::vector<ModelPlatform::Message>{
+                                     {"Could not find zorthdm.exe in " + install.root, MessageIcon::Error, "Error"}}));
+    EXPECT_TRUE(platform.starts.empty());
+    EXPECT_EQ(install.model.Entries(), before);
 }
 
 // An install folder whose name is not exact text (a lone surrogate) gives no
