@@ -442,10 +442,16 @@ TEST_P(WindowsLaunch, AHardLinkedReadOnlyGenericSkinKeepsTheOtherNamesMarks) {
     install.model.WriteFile(mods, "the mod's", Attribute::ReadOnly);
     install.model.MakeHardLink(install.UsersPath(InstallPaths::GenericSkins[0]), mods);
     ModelPlatform platform(install.model);
+    // Wine replaces a read-only file by a rename: the name gets an ordinary
+    // copy of its own. Windows refuses, and the marks stay.
+    const bool replaced = GetParam() == ModelProfile::Wine;
+    EXPECT_EQ(platform.MakeOrdinary(install.Path(InstallPaths::GenericSkins[0])), replaced);
+    EXPECT_EQ(install.model.Attributes(install.UsersPath(InstallPaths::GenericSkins[0])).value_or(0) &
+                  Attribute::ReadOnly,
+              replaced ? 0 : Attribute::ReadOnly);
     EXPECT_EQ(Launch(platform, install.settings), LaunchOutcome::Ended);
     EXPECT_EQ(install.model.ReadFile(mods), "the mod's");
     EXPECT_EQ(install.model.Attributes(mods).value_or(0) & Attribute::ReadOnly, Attribute::ReadOnly);
-    const bool replaced = GetParam() == ModelProfile::Wine;
     EXPECT_EQ(install.Game(InstallPaths::GenericSkins[0]),
               replaced ? std::string(CharacterRoster::Row(1).skins[0]) : "the mod's");
     EXPECT_EQ(install.Game(InstallPaths::GenericSkins[1]), std::string(CharacterRoster::Row(1).skins[1]));
