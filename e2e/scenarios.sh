@@ -882,6 +882,7 @@ scenario_links_to_the_players_files_elsewhere() {
   ln -s "$outside/pak5.pak" "$install/data/pak5.pak"
   ln -s "$outside/leftover" "$install/data/skins/x.tmp~deadbeef"
   start_launcher || return
+  drive click "${id[optSelka]}"
   drive pick "${id[cboConfig]}" dm.cfg || fail "dm.cfg can be picked in the list"
   drive click "${id[cmdLaunch]}"
   expect_launch_ended
