@@ -6,14 +6,10 @@
 #include "core/config_rewrite.h"
 #include "core/install_layout.h"
 #include "core/leftovers.h"
+#include "platform/copy_blocks.h"
 #include "platform/temporary_name.h"
 
 namespace zorth {
-namespace {
-// How much of a config is read or written at a time.
-constexpr std::size_t BlockSize = 256 * 1024;
-}  // namespace
-
 std::vector<std::string> ListConfigFiles(Platform& platform, std::string_view installRoot) {
     return platform.ListFiles(PathOf(installRoot, InstallPaths::ConfigListing));
 }
@@ -97,13 +93,9 @@ bool PublishCopy(Platform& platform, const std::string& config, const std::strin
     if (!source) return false;
     PendingFile copy(platform, published + std::string(InstallPaths::PublishSuffix));
     if (!copy.Ok()) return false;
-    std::string block(BlockSize, '\0');
-    for (;;) {
-        auto got = source->Read(block.data(), block.size());
-        if (!got) return false;
-        if (*got == 0) break;
-        if (!copy.Write(std::string_view(block.data(), *got))) return false;
-    }
+    if (!CopyBlocks([&](char* buffer, std::size_t size) { return source->Read(buffer, size); },
+                    [&](const char* data, std::size_t size) { return copy.Write(std::string_view(data, size)); }))
+        return false;
     source.reset();
     return copy.Commit() && PutPublished(platform, copy, published);
 }
@@ -112,7 +104,7 @@ bool PublishCopy(Platform& platform, const std::string& config, const std::strin
 bool SameText(Platform& platform, const std::string& a, const std::string& b) {
     auto first = platform.OpenForReading(a), second = platform.OpenForReading(b);
     if (!first || !second) return false;
-    std::string one(BlockSize, '\0'), other(BlockSize, '\0');
+    std::string one(CopyBlockSize, '\0'), other(CopyBlockSize, '\0');
     for (;;) {
         const auto got = first->Read(one.data(), one.size());
         if (!got) return false;
@@ -155,9 +147,9 @@ bool RewriteAndPublish(Platform& platform, std::unique_ptr<InputFile> source, co
     if (!output.Ok()) return false;
 
     ConfigRewriter rewriter(characterNumber);
-    std::string block(BlockSize, '\0');
+    std::string block(CopyBlockSize, '\0');
     std::string out;
-    out.reserve(BlockSize * 2);
+    out.reserve(CopyBlockSize * 2);
     auto put = [&] {
         bool written = output.Write(out);
         if (publish) publish->Write(out);  // a failed copy is made good from the config afterwards
@@ -170,7 +162,7 @@ bool RewriteAndPublish(Platform& platform, std::unique_ptr<InputFile> source, co
         if (*got == 0) break;
         // A line too long to hold: the config stays as it is.
         if (!rewriter.Feed(std::string_view(block.data(), *got), out)) return false;
-        if (out.size() >= BlockSize && !put()) return false;
+        if (out.size() >= CopyBlockSize && !put()) return false;
     }
     source.reset();  // Windows replaces no file that is still open
     rewriter.Finish(out);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/temporary_name.h"
+
 namespace zorth {
 
 // Relative texts under the install root. Each begins with a backslash, so a
@@ -17,10 +19,10 @@ struct InstallPaths {
     static constexpr std::string_view SkinsFolder = "\\data\\skins";
     static constexpr std::string_view ConfigListing = "\\data\\*.cfg";
     static constexpr std::string_view ConfigPrefix = "\\data\\";
-    static constexpr std::string_view RewriteSuffix = ".new";
+    static constexpr std::string_view RewriteSuffix = RewriteEnding;
     static constexpr std::string_view PublishedConfigName = "current.cfg";
     // current.cfg's new text is written under this suffix, then put in place.
-    static constexpr std::string_view PublishSuffix = ".tmp";
+    static constexpr std::string_view PublishSuffix = CopyEnding;
     static constexpr std::string_view GenericHandSkin = "\\data\\skins\\m_handh.tga";
     static constexpr std::string_view GenericClawSkin = "\\data\\skins\\w_sclaw.wal";
     static constexpr std::string_view GenericGloveSkin = "\\data\\skins\\w_glove.wal";

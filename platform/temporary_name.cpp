@@ -54,7 +54,7 @@ bool IsLeftoverTemporary(std::string_view name) {
     if (name.size() < TemporaryTailLength + 4) return false;
     const std::string_view stem = name.substr(0, name.size() - TemporaryTailLength);
     const std::string_view ending = stem.substr(stem.size() - 4);
-    return (SameFileName(ending, ".new") || SameFileName(ending, ".tmp")) && IsTemporaryNameOf(name, stem);
+    return (SameFileName(ending, RewriteEnding) || SameFileName(ending, CopyEnding)) && IsTemporaryNameOf(name, stem);
 }
 
 }  // namespace zorth

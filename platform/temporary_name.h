@@ -11,7 +11,11 @@
 namespace zorth {
 
 inline constexpr std::size_t TemporaryTailLength = 9;  // "~" and eight hex digits
-inline constexpr std::size_t MaxNameLength = 255;      // of one name in a path
+// What a temporary's name ends in before its tail: a rewrite's output, and
+// any other file of the launcher's own beside the file it is to replace.
+inline constexpr std::string_view RewriteEnding = ".new";
+inline constexpr std::string_view CopyEnding = ".tmp";
+inline constexpr std::size_t MaxNameLength = 255;  // of one name in a path
 
 // `stem` followed by a fresh random tail; when the stem's last name is too
 // long to take the tail, that name becomes "zorth" and its last four

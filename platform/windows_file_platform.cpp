@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/command_line.h"
+#include "platform/copy_blocks.h"
 #include "platform/retry.h"
 #include "platform/temporary_name.h"
 
@@ -13,8 +14,6 @@ using win::Attribute;
 using win::Disposition;
 using win::Error;
 using win::Share;
-
-constexpr std::size_t CopyBlock = 256 * 1024;
 
 bool IsDriveAbsolute(std::string_view path) {
     const char drive = path.empty() ? '\0' : static_cast<char>(path[0] | 0x20);
@@ -63,18 +62,14 @@ std::unique_ptr<win::File> CreateNew(win::Files& files, const std::string& path,
 // A fresh file of the launcher's own beside `target`, and its path.
 std::pair<std::unique_ptr<win::File>, std::string> CreateBeside(win::Files& files, const std::string& target,
                                                                 win::Access access = win::Access::Write) {
-    return CreateAtFreshName(target + ".tmp", [&](const std::string& path) { return CreateNew(files, path, access); });
+    return CreateAtFreshName(target + std::string(CopyEnding),
+                             [&](const std::string& path) { return CreateNew(files, path, access); });
 }
 
 // Copies what is left of `in` to `out`; false when a read or a write failed.
 bool CopyContent(win::File& in, win::File& out) {
-    std::string buffer(CopyBlock, '\0');
-    for (;;) {
-        const auto got = in.Read(buffer.data(), buffer.size());
-        if (!got) return false;
-        if (*got == 0) return true;
-        if (!out.Write(buffer.data(), *got)) return false;
-    }
+    return CopyBlocks([&](char* buffer, std::size_t size) { return in.Read(buffer, size); },
+                      [&](const char* data, std::size_t size) { return out.Write(data, size); });
 }
 
 // The form every file call is given: an absolute path (a drive's or a

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/copy_blocks.h"
 #include "platform/temporary_name.h"
 
 extern char** environ;
@@ -237,21 +238,19 @@ bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
     const std::string target = Native(to);
     // Written at a fresh name and renamed into place: a link at the target is
     // replaced itself, never written through.
-    auto [out, copy] = CreateAtFreshName(target + ".tmp", CreateNew);
+    auto [out, copy] = CreateAtFreshName(target + std::string(CopyEnding), CreateNew);
     if (!out) return false;
-    std::string buffer(256 * 1024, '\0');
-    bool copied = true;
-    for (;;) {
-        ssize_t got = read(in.Get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got == 0) break;
-        if (got < 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-            copied = false;
-            break;
-        }
-    }
-    // A cut copy must not pass for the whole file.
-    if (out.Close() && copied && rename(copy.c_str(), target.c_str()) == 0) return true;
+    const bool copied = CopyBlocks(
+        [&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
+            for (;;) {
+                const ssize_t got = read(in.Get(), buffer, size);
+                if (got >= 0) return static_cast<std::size_t>(got);
+                if (errno != EINTR) return std::nullopt;
+            }
+        },
+        [&](const char* data, std::size_t size) { return WriteAll(out, data, size); });
+    // On the disk before it is put in place, as every file put in place is.
+    if (copied && fsync(out.Get()) == 0 && out.Close() && rename(copy.c_str(), target.c_str()) == 0) return true;
     unlink(copy.c_str());
     return false;
 }
