@@ -30,19 +30,19 @@ std::string WithSingleBackslashes(std::string_view path) {
 
 // Only a file on a disk: a device (NUL, COM1, a pipe) reads as empty or
 // blocks, and a link's target is not the launcher's to write.
-bool IsDiskFile(win::File& file, bool linkAllowed) {
+bool IsDiskFile(win::FileHandle& file, bool linkAllowed) {
     if (file.Type() != win::FileType::Disk) return false;
     const auto attributes = file.Attributes();
     const std::uint32_t refused = Attribute::Directory | (linkAllowed ? 0 : Attribute::ReparsePoint);
     return attributes && (*attributes & refused) == 0;
 }
 
-std::unique_ptr<win::File> OnlyIfDiskFile(std::unique_ptr<win::File> file, bool linkAllowed) {
+std::unique_ptr<win::FileHandle> OnlyIfDiskFile(std::unique_ptr<win::FileHandle> file, bool linkAllowed) {
     if (file && !IsDiskFile(*file, linkAllowed)) return nullptr;
     return file;
 }
 
-std::unique_ptr<win::File> OpenDiskFile(win::Files& files, const std::string& path) {
+std::unique_ptr<win::FileHandle> OpenDiskFile(win::FileCalls& files, const std::string& path) {
     if (path.empty()) return nullptr;
     // Sharing everything: the game may hold the file open, even for writing,
     // and reading it must never stop the game from writing, renaming or
@@ -53,21 +53,21 @@ std::unique_ptr<win::File> OpenDiskFile(win::Files& files, const std::string& pa
 // A new file at exactly `path`, or nothing when the name is taken: a link
 // planted there is opened as itself (and so refused), never followed, and
 // nothing is removed to make room. Readers are welcome, a second writer not.
-std::unique_ptr<win::File> CreateNew(win::Files& files, const std::string& path,
-                                     win::Access access = win::Access::Write) {
+std::unique_ptr<win::FileHandle> CreateNew(win::FileCalls& files, const std::string& path,
+                                           win::Access access = win::Access::Write) {
     if (path.empty()) return nullptr;
     return OnlyIfDiskFile(files.Create(path, access, Share::Read, Disposition::CreateNew, true), false);
 }
 
 // A fresh file of the launcher's own beside `target`, and its path.
-std::pair<std::unique_ptr<win::File>, std::string> CreateBeside(win::Files& files, const std::string& target,
-                                                                win::Access access = win::Access::Write) {
+std::pair<std::unique_ptr<win::FileHandle>, std::string> CreateBeside(win::FileCalls& files, const std::string& target,
+                                                                      win::Access access = win::Access::Write) {
     return CreateAtFreshName(target + std::string(CopyEnding),
                              [&](const std::string& path) { return CreateNew(files, path, access); });
 }
 
 // Copies what is left of `in` to `out`; false when a read or a write failed.
-bool CopyContent(win::File& in, win::File& out) {
+bool CopyContent(win::FileHandle& in, win::FileHandle& out) {
     return CopyBlocks([&](char* buffer, std::size_t size) { return in.Read(buffer, size); },
                       [&](const char* data, std::size_t size) { return out.Write(data, size); });
 }
@@ -142,16 +142,16 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 class WindowsInputFile final : public InputFile {
 public:
-    explicit WindowsInputFile(std::unique_ptr<win::File> file) : file_(std::move(file)) {}
+    explicit WindowsInputFile(std::unique_ptr<win::FileHandle> file) : file_(std::move(file)) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override { return file_->Read(buffer, size); }
 
 private:
-    std::unique_ptr<win::File> file_;
+    std::unique_ptr<win::FileHandle> file_;
 };
 
 class WindowsOutputFile final : public OutputFile {
 public:
-    explicit WindowsOutputFile(std::unique_ptr<win::File> file) : file_(std::move(file)) {}
+    explicit WindowsOutputFile(std::unique_ptr<win::FileHandle> file) : file_(std::move(file)) {}
 
     bool Write(const char* data, std::size_t size) override {
         if (!file_ || failed_) return false;
@@ -168,7 +168,7 @@ public:
     }
 
 private:
-    std::unique_ptr<win::File> file_;
+    std::unique_ptr<win::FileHandle> file_;
     bool failed_ = false;
 };
 
@@ -182,7 +182,7 @@ private:
 bool WindowsFilePlatform::MayPassByWaiting(win::Error error, const std::string& target) {
     if (error == Error::SharingViolation) return true;
     if (error != Error::AccessDenied) return false;
-    const auto attributes = files_.GetAttributes(target);
+    const auto attributes = calls_.GetAttributes(target);
     return !attributes || (*attributes & (Attribute::ReadOnly | Attribute::Directory)) == 0;
 }
 
@@ -194,10 +194,10 @@ win::Error WindowsFilePlatform::RetryWhileHeld(const std::string& target, Attemp
     const bool done = RetryWhileTransient(
         [&] {
             if (attempt()) return true;
-            error = files_.LastError();
+            error = calls_.LastError();
             return false;
         },
-        [&] { return MayPassByWaiting(error, target); }, [&](unsigned ms) { files_.Sleep(ms); });
+        [&] { return MayPassByWaiting(error, target); }, [&](unsigned ms) { calls_.Sleep(ms); });
     if (done) return Error::None;
     return error == Error::None ? Error::Other : error;
 }
@@ -206,14 +206,14 @@ win::Error WindowsFilePlatform::RetryWhileHeld(const std::string& target, Attemp
 // UAC file virtualization sent it to the user's VirtualStore: writes there
 // are redirected. Nothing for an ordinary folder, whatever the process.
 std::optional<std::string> WindowsFilePlatform::VirtualStoreFolder(const std::string& ownFile) {
-    const auto final = files_.FinalPath(ownFile);
+    const auto final = calls_.FinalPath(ownFile);
     if (!final || !IsVirtualStoreCopy(*final, ownFile)) return std::nullopt;
     return std::string(FolderOf(*final));
 }
 
 // The same, told by a fresh file made beside `target` for the purpose.
 std::optional<std::string> WindowsFilePlatform::WritesRedirectedTo(const std::string& target) {
-    auto [own, path] = CreateBeside(files_, target, win::Access::WriteDelete);
+    auto [own, path] = CreateBeside(calls_, target, win::Access::WriteDelete);
     if (!own) return std::nullopt;
     auto folder = VirtualStoreFolder(path);
     own->DeleteOnClose();
@@ -226,8 +226,8 @@ std::optional<std::string> WindowsFilePlatform::WritesRedirectedTo(const std::st
 // path is the measure, so a folder reached through a link itself still
 // counts; a VirtualStore copy of the name counts too.
 bool WindowsFilePlatform::IsOwnName(const std::string& path) {
-    const auto file = files_.FinalPath(path);
-    const auto folder = files_.FinalPath(std::string(FolderOf(path)));
+    const auto file = calls_.FinalPath(path);
+    const auto folder = calls_.FinalPath(std::string(FolderOf(path)));
     if (!file || !folder) return false;
     return SameFileName(*file, Beside(*folder, LeafOf(path))) || IsVirtualStoreCopy(*file, path);
 }
@@ -241,31 +241,31 @@ bool WindowsFilePlatform::IsOwnName(const std::string& path) {
 // ordinary: the install's file keeps its marks, the user's copy has none).
 win::Error WindowsFilePlatform::PutInPlace(const std::string& source, const std::string& target, bool overMarks) {
     if (const auto store = VirtualStoreFolder(source)) {
-        const auto attributes = files_.GetAttributes(target);
+        const auto attributes = calls_.GetAttributes(target);
         const std::uint32_t refusing = Attribute::Directory | (overMarks ? 0 : Attribute::ReadOnly);
         if (attributes && (*attributes & refusing) != 0) return Error::AccessDenied;
         const std::string from = Beside(*store, LeafOf(source)), to = Beside(*store, LeafOf(target));
-        return RetryWhileHeld(to, [&] { return files_.Move(from, to, true); });
+        return RetryWhileHeld(to, [&] { return calls_.Move(from, to, true); });
     }
-    return RetryWhileHeld(target, [&] { return files_.Move(source, target, true); });
+    return RetryWhileHeld(target, [&] { return calls_.Move(source, target, true); });
 }
 
 // Copies `source` to a fresh file beside `target`, on the disk before it is
 // put in place; a cut copy never passes for the whole file.
 win::Error WindowsFilePlatform::PutCopy(const std::string& source, const std::string& target, bool overMarks) {
-    auto in = OpenDiskFile(files_, source);
+    auto in = OpenDiskFile(calls_, source);
     if (!in || target.empty()) return Error::Other;
-    auto [out, copy] = CreateBeside(files_, target);
+    auto [out, copy] = CreateBeside(calls_, target);
     if (!out) return Error::Other;
     const bool written = CopyContent(*in, *out) && out->Flush();
     in.reset();  // the source may be the target itself, and no open file is replaced
     const Error error = out->Close() && written ? PutInPlace(copy, target, overMarks) : Error::Other;
-    if (error != Error::None) files_.Delete(copy);  // the launcher's own fresh file
+    if (error != Error::None) calls_.Delete(copy);  // the launcher's own fresh file
     return error;
 }
 
 bool WindowsFilePlatform::IsFileAt(const std::string& path) {
-    const auto attributes = files_.GetAttributes(LongPath(path));
+    const auto attributes = calls_.GetAttributes(LongPath(path));
     return attributes && (*attributes & Attribute::Directory) == 0;
 }
 
@@ -284,7 +284,7 @@ std::optional<std::string> WindowsFilePlatform::StartLine(const std::string& pat
     // From a network share cmd.exe runs the script only after mapping a drive
     // letter to it: with every letter taken it would run nothing.
     constexpr std::uint32_t lettersCtoZ = 0x03FFFFFC;
-    if (IsNetworkFolder(folder) && (files_.DrivesInUse() & lettersCtoZ) == lettersCtoZ) return std::nullopt;
+    if (IsNetworkFolder(folder) && (calls_.DrivesInUse() & lettersCtoZ) == lettersCtoZ) return std::nullopt;
     return ScriptCommandLine(path, arguments, folder);
 }
 
@@ -311,14 +311,14 @@ bool WindowsFilePlatform::StartScript(const std::string& script, const std::stri
 std::string WindowsFilePlatform::CurrentDirectory() {
     // A folder whose name is not exact text (a lone surrogate) would be named
     // as another folder by every path built from it: none at all is safer.
-    return files_.CurrentDirectory().value_or(std::string());
+    return calls_.CurrentDirectory().value_or(std::string());
 }
 
 std::vector<std::string> WindowsFilePlatform::ListFiles(const std::string& pattern) {
     std::vector<std::string> names;
     const std::string full = LongPath(pattern);
     if (full.empty()) return names;
-    auto found = files_.Find(full);
+    auto found = calls_.Find(full);
     if (!found) return names;
     constexpr std::uint32_t leftOut = Attribute::Directory | Attribute::Hidden | Attribute::System;
     const std::string_view wanted = LeafOf(full);
@@ -329,13 +329,13 @@ std::vector<std::string> WindowsFilePlatform::ListFiles(const std::string& patte
 }
 
 std::unique_ptr<InputFile> WindowsFilePlatform::OpenForReading(const std::string& path) {
-    auto file = OpenDiskFile(files_, LongPath(path));
+    auto file = OpenDiskFile(calls_, LongPath(path));
     if (!file) return nullptr;
     return std::make_unique<WindowsInputFile>(std::move(file));
 }
 
 std::unique_ptr<OutputFile> WindowsFilePlatform::CreateForWriting(const std::string& path) {
-    auto file = CreateNew(files_, LongPath(path));
+    auto file = CreateNew(calls_, LongPath(path));
     if (!file) return nullptr;
     return std::make_unique<WindowsOutputFile>(std::move(file));
 }
@@ -349,9 +349,9 @@ std::unique_ptr<OutputFile> WindowsFilePlatform::CreateForWriting(const std::str
 bool WindowsFilePlatform::Delete(const std::string& path) {
     const std::string target = LongPath(path);
     if (target.empty()) return false;
-    const auto attributes = files_.GetAttributes(target);
+    const auto attributes = calls_.GetAttributes(target);
     if (!attributes || (*attributes & Attribute::Directory) != 0) return false;
-    auto [own, ownPath] = CreateBeside(files_, target, win::Access::WriteDelete);
+    auto [own, ownPath] = CreateBeside(calls_, target, win::Access::WriteDelete);
     if (!own) return false;
     std::string at = target;
     const auto store = VirtualStoreFolder(ownPath);
@@ -359,7 +359,7 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
         // Only the VirtualStore's copy is the user's to delete; a file that is
         // only in the install stays.
         at = Beside(*store, LeafOf(target));
-        if (!files_.GetAttributes(at)) {
+        if (!calls_.GetAttributes(at)) {
             own->DeleteOnClose();
             return false;
         }
@@ -369,7 +369,7 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
     if (!own->Close() || !marked || !replaced) return false;
     // With the user's copy gone, the install's own file of that name shows
     // again: the name is not gone.
-    return !store || !files_.GetAttributes(target);
+    return !store || !calls_.GetAttributes(target);
 }
 
 bool WindowsFilePlatform::Copy(const std::string& from, const std::string& to) {
@@ -379,7 +379,7 @@ bool WindowsFilePlatform::Copy(const std::string& from, const std::string& to) {
 std::optional<bool> WindowsFilePlatform::SameFile(const std::string& a, const std::string& b) {
     const auto identity = [&](const std::string& path) -> std::optional<win::FileIdentity> {
         const auto file =
-            files_.Create(LongPath(path), win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
+            calls_.Create(LongPath(path), win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
         if (!file) return std::nullopt;
         return file->Identity();
     };
@@ -396,9 +396,9 @@ bool WindowsFilePlatform::Rename(const std::string& from, const std::string& to)
     if (!IsOwnName(source)) return false;
     // A virtualized program renames only the VirtualStore's copies: a file
     // only in the install refuses for good, and is not waited for.
-    if (const auto store = WritesRedirectedTo(source); store && !files_.GetAttributes(Beside(*store, LeafOf(source))))
+    if (const auto store = WritesRedirectedTo(source); store && !calls_.GetAttributes(Beside(*store, LeafOf(source))))
         return false;
-    return RetryWhileHeld(source, [&] { return files_.Move(source, target, false); }) == Error::None;
+    return RetryWhileHeld(source, [&] { return calls_.Move(source, target, false); }) == Error::None;
 }
 
 bool WindowsFilePlatform::Replace(const std::string& from, const std::string& to) {
@@ -410,7 +410,7 @@ bool WindowsFilePlatform::Replace(const std::string& from, const std::string& to
 bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     const std::string target = LongPath(path);
     if (target.empty()) return false;
-    const auto attributes = files_.GetAttributes(target);
+    const auto attributes = calls_.GetAttributes(target);
     if (!attributes) return false;
     // Marks a link shows are its own, and replacing it replaces the link
     // itself. A file behind a reparse point that is no link (a compressed
@@ -424,11 +424,11 @@ bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     // cleared on the file itself, but only where it is its own name (no link)
     // and its only one: hard links share their marks.
     if (error != Error::AccessDenied || (*attributes & Attribute::ReadOnly) == 0 || !IsOwnName(target)) return false;
-    const auto file = files_.Create(target, win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
+    const auto file = calls_.Create(target, win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
     const auto identity = file ? file->Identity() : std::nullopt;
     if (!identity || identity->links != 1) return false;
     const std::uint32_t ordinary = *attributes & ~Attribute::Marks;
-    return files_.SetAttributes(target, ordinary == 0 ? Attribute::Normal : ordinary);
+    return calls_.SetAttributes(target, ordinary == 0 ? Attribute::Normal : ordinary);
 }
 
 }  // namespace zorth

@@ -1,5 +1,5 @@
 // The platform on Windows, written against the Windows file calls
-// (win::Files) rather than the system itself: the real calls run it in the
+// (win::FileCalls) rather than the system itself: the real calls run it in the
 // launcher, and the native tests run it on a model of Windows' rules. Only
 // what the file calls cannot reach (creating the process, message boxes,
 // the help page) is left to the system's own half.
@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_calls.h"
 #include "platform/platform.h"
-#include "platform/windows_files.h"
 
 namespace zorth {
 
 class WindowsFilePlatform : public Platform {
 public:
-    explicit WindowsFilePlatform(win::Files& files) : files_(files) {}
+    explicit WindowsFilePlatform(win::FileCalls& calls) : calls_(calls) {}
 
     std::string CurrentDirectory() override;
     std::vector<std::string> ListFiles(const std::string& pattern) override;
@@ -56,7 +56,7 @@ private:
     win::Error PutCopy(const std::string& source, const std::string& target, bool overMarks = false);
     win::Error PutInPlace(const std::string& source, const std::string& target, bool overMarks = false);
 
-    win::Files& files_;
+    win::FileCalls& calls_;
 };
 
 }  // namespace zorth

@@ -255,7 +255,7 @@ void EveryFileOperationWorksBeyond260Characters(FileWorld& w) {
 // and the model's Wine profile says: the platform's own link safety would
 // hide a model that drifted from them.
 void WineCallsActThroughALink(FileWorld& w) {
-    win::Files& calls = *w.Calls();
+    win::FileCalls& calls = *w.Calls();
     w.Plant("\\outside.txt", "the player's file");
     w.Plant("\\source", "new");
     w.MakeFolder("\\data");
@@ -299,7 +299,7 @@ void WineReplacesAReadOnlyTarget(FileWorld& w) {
 // rename meet a sharing violation (the platform retries only the latter as
 // passing).
 void HeldFileErrors(FileWorld& w) {
-    win::Files& calls = *w.Calls();
+    win::FileCalls& calls = *w.Calls();
     w.Plant("\\current.cfg", "old");
     w.Plant("\\current.cfg.tmp", "new");
     const auto hold = w.Hold("\\current.cfg", win::Share::Read | win::Share::Write);

@@ -462,13 +462,13 @@ INSTANTIATE_TEST_SUITE_P(Profiles, WindowsLaunch, testing::ValuesIn(Profiles),
 
 // A disk with no room for one more file (no free inodes, a full volume):
 // every exclusive create fails, all else works.
-class NoNewFiles final : public win::Files {
+class NoNewFiles final : public win::FileCalls {
 public:
-    explicit NoNewFiles(win::Files& inner) : inner_(inner) {}
+    explicit NoNewFiles(win::FileCalls& inner) : inner_(inner) {}
     win::Error LastError() override { return failed_ ? win::Error::DiskFull : inner_.LastError(); }
     std::optional<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
-    std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
-                                      win::Disposition disposition, bool openLink) override {
+    std::unique_ptr<win::FileHandle> Create(const std::string& path, win::Access access, unsigned share,
+                                            win::Disposition disposition, bool openLink) override {
         failed_ = disposition == win::Disposition::CreateNew;
         return failed_ ? nullptr : inner_.Create(path, access, share, disposition, openLink);
     }
@@ -502,7 +502,7 @@ private:
         failed_ = false;
         return call();
     }
-    win::Files& inner_;
+    win::FileCalls& inner_;
     bool failed_ = false;
 };
 

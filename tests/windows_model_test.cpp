@@ -56,7 +56,7 @@ std::string Verbatim(const std::string& path) {
     return R"(\\?\)" + path;
 }
 
-std::unique_ptr<win::File> Own(WindowsModel& model, const std::string& path) {
+std::unique_ptr<win::FileHandle> Own(WindowsModel& model, const std::string& path) {
     return model.Create(path, Access::WriteDelete, Share::Read, Disposition::CreateNew, false);
 }
 

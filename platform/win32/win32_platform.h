@@ -3,21 +3,21 @@
 
 #include <windows.h>
 
-#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_file_calls.h"
 #include "platform/windows_file_platform.h"
 
 namespace zorth {
 
 namespace detail {
 // Constructed before the file half of the platform, which keeps a reference.
-struct Win32FilesMember {
-    Win32Files files;
+struct Win32FileCallsMember {
+    Win32FileCalls calls;
 };
 }  // namespace detail
 
-class Win32Platform final : private detail::Win32FilesMember, public WindowsFilePlatform {
+class Win32Platform final : private detail::Win32FileCallsMember, public WindowsFilePlatform {
 public:
-    Win32Platform() : WindowsFilePlatform(files) {}
+    Win32Platform() : WindowsFilePlatform(calls) {}
 
     // Message boxes are modal to this window once it is set; until then they
     // are modal to every window of the calling thread.

@@ -1,6 +1,6 @@
 #include "tests/hostile/model_planter.h"
 
-#include "platform/windows_files.h"
+#include "platform/file_calls.h"
 
 namespace zorth::hostile {
 

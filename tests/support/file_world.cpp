@@ -13,7 +13,7 @@
 #include <windows.h>
 
 #include "platform/win32/scoped_win.h"
-#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_file_calls.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +48,7 @@ public:
     std::vector<std::string> Names(std::string_view folder) override { return SortedNames(tree_.Native(folder)); }
 
 #ifdef _WIN32
-    win::Files* Calls() override {
+    win::FileCalls* Calls() override {
         return &calls_;
     }
     std::optional<std::string> Lacks(Need need) const override {
@@ -108,7 +108,7 @@ private:
         return L"\\\\?\\" + tree_.Native(relative).wstring();
     }
 
-    Win32Files calls_;
+    Win32FileCalls calls_;
 
     // Wine's CreateSymbolicLinkW reports success and makes nothing, but Wine
     // starts a Unix program given by its Z: path: the link a Linux player's
@@ -190,7 +190,7 @@ public:
     }
 
     Platform& Files() override { return platform_; }
-    win::Files* Calls() override { return &model_; }
+    win::FileCalls* Calls() override { return &model_; }
     const std::string& Root() const override { return root_; }
     std::optional<std::string> Lacks(Need need) const override {
         if (need == Need::WineRules && profile_ != ModelProfile::Wine) return "this profile follows Windows, not Wine";

@@ -24,7 +24,7 @@ enum class Need {
     SymbolicLink,
     SharingModes,
     HiddenAndSystem,
-    WindowsCalls,  // the win::Files calls beneath the platform
+    WindowsCalls,  // the win::FileCalls calls beneath the platform
     WineRules,     // and those calls as Wine makes them
 };
 enum class LinkKind { Hard, Symbolic };
@@ -36,7 +36,7 @@ public:
     virtual Platform& Files() = 0;
     // The Win32 file calls beneath Files(), where the world has them; they
     // take full `\\?\` paths (Verbatim).
-    virtual win::Files* Calls() { return nullptr; }
+    virtual win::FileCalls* Calls() { return nullptr; }
     std::string Verbatim(std::string_view relative) const { return "\\\\?\\" + Path(relative); }
     // The install root as the platform takes it.
     virtual const std::string& Root() const = 0;

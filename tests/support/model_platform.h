@@ -30,7 +30,7 @@ public:
 
     explicit ModelPlatform(WindowsModel& model) : WindowsFilePlatform(model), model_(model) {}
     // The file logic over `files` (a decorator of the model's calls).
-    ModelPlatform(WindowsModel& model, win::Files& files) : WindowsFilePlatform(files), model_(model) {}
+    ModelPlatform(WindowsModel& model, win::FileCalls& files) : WindowsFilePlatform(files), model_(model) {}
 
     std::vector<Start> starts;
     int failedStarts = 0;

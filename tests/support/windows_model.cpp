@@ -1,4 +1,4 @@
-// The win::Files calls of the model: each parses its path with Win32's
+// The win::FileCalls calls of the model: each parses its path with Win32's
 // rules and meets the Program Files layer where the path is protected,
 // then the namespace's rules.
 #include "tests/support/windows_model.h"
@@ -44,8 +44,8 @@ std::optional<std::string> WindowsModel::FullPathName(const std::string& path) {
     return Text(full);
 }
 
-std::unique_ptr<win::File> WindowsModel::Create(const std::string& path, Access access, unsigned share,
-                                                Disposition disposition, bool openLink) {
+std::unique_ptr<win::FileHandle> WindowsModel::Create(const std::string& path, Access access, unsigned share,
+                                                      Disposition disposition, bool openLink) {
     ModelState& state = *state_;
     state.BeforeCall();
     const Path parsed = Parse(path, state.Rules());

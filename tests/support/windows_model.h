@@ -1,4 +1,4 @@
-// An in-memory Windows file system behind win::Files, for the native tests:
+// An in-memory Windows file system behind win::FileCalls, for the native tests:
 // the Win32 platform's file logic runs on it as it runs on the real calls,
 // and meets Windows' documented rules (and Wine's measured ones) where Wine
 // under the tests cannot show them. Each rule is a row of
@@ -12,7 +12,7 @@
 // The sections: UTF-8 case folding and 8.3 names (windows_model_text), Win32
 // path parsing (windows_model_paths), the namespace and its handles
 // (windows_model_namespace), the Program Files layer (windows_model_store),
-// the win::Files calls (windows_model.cpp), planting and inspecting
+// the win::FileCalls calls (windows_model.cpp), planting and inspecting
 // (windows_model_planting.cpp), cmd.exe's rules (windows_model_cmd.cpp).
 #pragma once
 
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows_files.h"
+#include "platform/file_calls.h"
 
 namespace zorth::test {
 
@@ -84,21 +84,21 @@ struct CmdStart {
     bool released = false;  // popd released it again once the script ended
 };
 
-class WindowsModel : public win::Files {
+class WindowsModel : public win::FileCalls {
 public:
     explicit WindowsModel(ModelOptions options = {});
     explicit WindowsModel(ModelProfile profile) : WindowsModel(ModelOptions{profile}) {}
     ~WindowsModel() override;
 
-    // win::Files, for the code under test.
+    // win::FileCalls, for the code under test.
     win::Error LastError() override;
     std::optional<std::string> CurrentDirectory() override;
     // GetFullPathNameW's rules: relative parts resolved, separators collapsed,
     // a last segment's trailing blanks and dots trimmed, a device name turned
     // into \\.\NAME. The launcher never asks for them; the rule table does.
     std::optional<std::string> FullPathName(const std::string& path);
-    std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
-                                      win::Disposition disposition, bool openLink) override;
+    std::unique_ptr<win::FileHandle> Create(const std::string& path, win::Access access, unsigned share,
+                                            win::Disposition disposition, bool openLink) override;
     bool Delete(const std::string& path) override;
     bool Move(const std::string& from, const std::string& to, bool replace) override;
     std::optional<std::uint32_t> GetAttributes(const std::string& path) override;
@@ -165,7 +165,7 @@ public:
     // Only `bytes` more may go to the files (all drives together): a write
     // beyond writes what fits and fails with DiskFull.
     void SetFreeBytes(std::uint64_t bytes);
-    // Runs `check` before every win::Files and win::File call (LastError
+    // Runs `check` before every win::FileCalls and win::FileHandle call (LastError
     // aside), so a test can hold a property at any moment of a launch.
     void BeforeEachCall(std::function<void()> check);
     std::uint64_t BlockedReads() const;  // reads of a pipe, which would have blocked for good

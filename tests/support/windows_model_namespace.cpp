@@ -159,7 +159,7 @@ bool RefusedAsPending(const ModelState& state, const NameEntry& entry) {
     return entry.deletePending && !state.Wine();
 }
 
-class ModelFile : public win::File {
+class ModelFile : public win::FileHandle {
 public:
     ModelFile(std::shared_ptr<ModelState> state, std::shared_ptr<NameEntry> entry, Access access, unsigned share)
         : state_(std::move(state)), entry_(std::move(entry)), access_(access) {
@@ -433,8 +433,8 @@ std::vector<ModelEntry> EntriesOf(const ModelState& state, bool powerCut) {
 
 // ---- The calls on one layer (NTFS or Wine rules) ----
 
-std::unique_ptr<win::File> Open(const std::shared_ptr<ModelState>& shared, const Path& path, Access access,
-                                unsigned share, Disposition disposition, bool openLink) {
+std::unique_ptr<win::FileHandle> Open(const std::shared_ptr<ModelState>& shared, const Path& path, Access access,
+                                      unsigned share, Disposition disposition, bool openLink) {
     ModelState& state = *shared;
     if (!path.device.empty()) return std::make_unique<ModelFile>(shared, nullptr, access, share);
     const Found found = Locate(state, path);
@@ -519,8 +519,8 @@ bool MoveEntry(ModelState& state, const std::shared_ptr<NameEntry>& source, cons
         // Wine sees through a Unix link to what it points to: a link to a
         // folder is refused as a folder is, and one to a file another handle
         // holds as that file is (measured: access denied).
-        const Found pointed =
-            state.Wine() && node.kind == Kind::Link ? Follow(state, *target.entry) : Found(Error::None);
+        const Found pointed = state.Wine() && node.kind == Kind::Link ? Follow(state, *target.entry)
+                                                                      : Found(Error::None);
         const bool folderLink = pointed.entry && pointed.entry->node->kind == Kind::Folder;
         if (pointed.entry && !pointed.entry->node->holders.empty()) return state.Fail(Error::AccessDenied);
         if (folderLink || source->node->kind == Kind::Folder || node.kind == Kind::Folder) {

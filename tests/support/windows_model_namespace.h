@@ -2,7 +2,7 @@
 // and links in folders, several names of one file for hard links, the open
 // handles, and the calls on one layer with NTFS's rules or Wine's. The
 // Program Files layer (windows_model_store.h) lays the VirtualStore over it;
-// windows_model.cpp is the win::Files face of both.
+// windows_model.cpp is the win::FileCalls face of both.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows_files.h"
+#include "platform/file_calls.h"
 #include "tests/support/windows_model.h"
 #include "tests/support/windows_model_paths.h"
 
@@ -138,8 +138,8 @@ std::uint64_t Usage(const ModelState& state);
 std::vector<ModelEntry> EntriesOf(const ModelState& state, bool powerCut);
 
 // The calls on one layer.
-std::unique_ptr<win::File> Open(const std::shared_ptr<ModelState>& shared, const Path& path, win::Access access,
-                                unsigned share, win::Disposition disposition, bool openLink);
+std::unique_ptr<win::FileHandle> Open(const std::shared_ptr<ModelState>& shared, const Path& path, win::Access access,
+                                      unsigned share, win::Disposition disposition, bool openLink);
 bool Remove(ModelState& state, const Path& path);
 // MoveFileExW on one layer, and the rename of `source` itself (a handle's
 // rename), with the rules for the target both share.

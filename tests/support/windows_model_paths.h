@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows_files.h"
+#include "platform/file_calls.h"
 
 namespace zorth::test::model {
 

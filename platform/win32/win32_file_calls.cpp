@@ -1,4 +1,4 @@
-#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_file_calls.h"
 
 #include <windows.h>
 
@@ -27,7 +27,7 @@ static_assert(win::Attribute::ReadOnly == FILE_ATTRIBUTE_READONLY && win::Attrib
 static_assert(win::Share::Read == FILE_SHARE_READ && win::Share::Write == FILE_SHARE_WRITE &&
               win::Share::Delete == FILE_SHARE_DELETE);
 
-class Win32File final : public win::File {
+class Win32File final : public win::FileHandle {
 public:
     explicit Win32File(ScopedHandle handle) : handle_(std::move(handle)) {}
 
@@ -106,7 +106,7 @@ private:
 
 }  // namespace
 
-win::Error Win32Files::LastError() {
+win::Error Win32FileCalls::LastError() {
     const DWORD error = GetLastError();
     switch (error) {
         case ERROR_SUCCESS:
@@ -127,15 +127,15 @@ win::Error Win32Files::LastError() {
     }
 }
 
-std::optional<std::string> Win32Files::CurrentDirectory() {
+std::optional<std::string> Win32FileCalls::CurrentDirectory() {
     const std::wstring folder =
         GrowingText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
     if (folder.empty()) return std::nullopt;
     return NarrowExactly(folder);
 }
 
-std::unique_ptr<win::File> Win32Files::Create(const std::string& path, win::Access access, unsigned share,
-                                              win::Disposition disposition, bool openLink) {
+std::unique_ptr<win::FileHandle> Win32FileCalls::Create(const std::string& path, win::Access access, unsigned share,
+                                                        win::Disposition disposition, bool openLink) {
     const std::wstring wide = Widen(path);
     if (wide.empty()) {
         SetLastError(ERROR_INVALID_NAME);
@@ -167,26 +167,26 @@ std::unique_ptr<win::File> Win32Files::Create(const std::string& path, win::Acce
     return std::make_unique<Win32File>(std::move(handle));
 }
 
-bool Win32Files::Delete(const std::string& path) {
+bool Win32FileCalls::Delete(const std::string& path) {
     return DeleteFileW(Widen(path).c_str()) != FALSE;
 }
 
-bool Win32Files::Move(const std::string& from, const std::string& to, bool replace) {
+bool Win32FileCalls::Move(const std::string& from, const std::string& to, bool replace) {
     const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : 0;
     return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), flags) != FALSE;
 }
 
-std::optional<std::uint32_t> Win32Files::GetAttributes(const std::string& path) {
+std::optional<std::uint32_t> Win32FileCalls::GetAttributes(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return attributes;
 }
 
-bool Win32Files::SetAttributes(const std::string& path, std::uint32_t attributes) {
+bool Win32FileCalls::SetAttributes(const std::string& path, std::uint32_t attributes) {
     return SetFileAttributesW(Widen(path).c_str(), attributes) != FALSE;
 }
 
-std::optional<std::vector<win::FoundFile>> Win32Files::Find(const std::string& pattern) {
+std::optional<std::vector<win::FoundFile>> Win32FileCalls::Find(const std::string& pattern) {
     WIN32_FIND_DATAW found;
     const ScopedFileSearch search(FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
                                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -200,7 +200,7 @@ std::optional<std::vector<win::FoundFile>> Win32Files::Find(const std::string& p
     return files;
 }
 
-std::optional<std::string> Win32Files::FinalPath(const std::string& path) {
+std::optional<std::string> Win32FileCalls::FinalPath(const std::string& path) {
     // No access asked: a file held by a program that shares nothing is still
     // told. Backup semantics open a folder too.
     const ScopedHandle handle(CreateFileW(Widen(path).c_str(), 0,
@@ -227,11 +227,11 @@ std::optional<std::string> Win32Files::FinalPath(const std::string& path) {
     return NarrowExactly(final);
 }
 
-std::uint32_t Win32Files::DrivesInUse() {
+std::uint32_t Win32FileCalls::DrivesInUse() {
     return GetLogicalDrives();
 }
 
-void Win32Files::Sleep(unsigned milliseconds) {
+void Win32FileCalls::Sleep(unsigned milliseconds) {
     ::Sleep(milliseconds);
 }
 

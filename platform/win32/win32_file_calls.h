@@ -1,16 +1,16 @@
 // The Windows file calls the launcher makes, on the system itself.
 #pragma once
 
-#include "platform/windows_files.h"
+#include "platform/file_calls.h"
 
 namespace zorth {
 
-class Win32Files final : public win::Files {
+class Win32FileCalls final : public win::FileCalls {
 public:
     win::Error LastError() override;
     std::optional<std::string> CurrentDirectory() override;
-    std::unique_ptr<win::File> Create(const std::string& path, win::Access access, unsigned share,
-                                      win::Disposition disposition, bool openLink) override;
+    std::unique_ptr<win::FileHandle> Create(const std::string& path, win::Access access, unsigned share,
+                                            win::Disposition disposition, bool openLink) override;
     bool Delete(const std::string& path) override;
     bool Move(const std::string& from, const std::string& to, bool replace) override;
     std::optional<std::uint32_t> GetAttributes(const std::string& path) override;

@@ -75,9 +75,9 @@ struct FileIdentity {
 };
 
 // An open handle (CreateFileW); closed when the object goes.
-class File {
+class FileHandle {
 public:
-    virtual ~File() = default;
+    virtual ~FileHandle() = default;
     // ReadFile: the count read, 0 at the end; nothing on failure.
     virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
     // WriteFile until all is written; false on any failure (some bytes may
@@ -107,9 +107,9 @@ struct FoundFile {
     std::uint32_t attributes;
 };
 
-class Files {
+class FileCalls {
 public:
-    virtual ~Files() = default;
+    virtual ~FileCalls() = default;
 
     // GetLastError of the last call that failed here.
     virtual Error LastError() = 0;
@@ -120,8 +120,8 @@ public:
 
     // CreateFileW. `openLink` is FILE_FLAG_OPEN_REPARSE_POINT: a link is
     // opened as itself, not followed.
-    virtual std::unique_ptr<File> Create(const std::string& path, Access access, unsigned share,
-                                         Disposition disposition, bool openLink) = 0;
+    virtual std::unique_ptr<FileHandle> Create(const std::string& path, Access access, unsigned share,
+                                               Disposition disposition, bool openLink) = 0;
     virtual bool Delete(const std::string& path) = 0;  // DeleteFileW
     // MoveFileExW, with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
     // when `replace`, else with no flags.
