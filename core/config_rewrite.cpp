@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 
 namespace zorth {

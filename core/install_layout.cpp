@@ -14,8 +14,4 @@ std::string ConfigPath(std::string_view installRoot, std::string_view configName
     return PathOf(installRoot, InstallPaths::ConfigPrefix) + std::string(configName);
 }
 
-std::string_view PublicValue(bool publicChecked) {
-    return publicChecked ? "+set public 1 " : "+set public 0 ";
-}
-
 }  // namespace zorth

@@ -1,9 +1,7 @@
-// The install root, the fixed paths under it, the character roster and the
-// values a launch reads from the window.
+// The install root and the fixed paths under it.
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,54 +38,5 @@ struct InstallPaths {
 std::string PathOf(std::string_view installRoot, std::string_view relative);
 // Install root + "\data\" + config name.
 std::string ConfigPath(std::string_view installRoot, std::string_view configName);
-
-// One playable character. Which controls show it is the window's business
-// (window/layout.h maps each row to its option and portrait).
-struct Character {
-    std::int16_t number;
-    std::string_view caption;
-    std::string_view skills;
-    // Copied over InstallPaths::GenericSkins, in the same order.
-    std::array<std::string_view, 3> skins;
-};
-
-struct CharacterRoster {
-    static constexpr std::array<Character, 3> Rows = {{
-        {0,
-         "Arlen Tovich",
-         "Attack and Acro boost",
-         {"\\data\\skins\\m_handh_arlen.tga", "\\data\\skins\\w_sclaw_arlen.wal", "\\data\\skins\\w_glove_arlen.wal"}},
-        {1,
-         "Selka Orrin",
-         "Attack and Speed boost",
-         {"\\data\\skins\\m_handh_selka.tga", "\\data\\skins\\w_sclaw_selka.wal", "\\data\\skins\\w_glove_selka.wal"}},
-        {2,
-         "Gorrim Baxtell",
-         "Power and Vitality boost",
-         {"\\data\\skins\\m_handh_gorrim.tga", "\\data\\skins\\w_sclaw_gorrim.wal",
-          "\\data\\skins\\w_glove_gorrim.wal"}},
-    }};
-
-    static const Character& Row(std::size_t row) { return Rows.at(row); }
-};
-
-// The public-server fragment of the server command; brings its own blank.
-std::string_view PublicValue(bool publicChecked);
-
-// What a launch reads off the window at the moment Launch is pressed.
-struct LaunchSettings {
-    std::size_t character = 0;  // CharacterRoster row whose option is on
-    // Derived from the row, never stored beside it, so the two cannot disagree.
-    std::int16_t CharacterNumber() const { return CharacterRoster::Row(character).number; }
-    std::string configName;  // bare file name, empty when nothing is selected
-    bool dedicated = false;
-    // The Public box; the server command carries PublicValue(publicChecked).
-    bool publicChecked = false;
-    // As typed; their start texts are the window's (window/layout.h).
-    std::string port;
-    std::string commandLine;
-    bool demoMod = false;
-    std::string installRoot;
-};
 
 }  // namespace zorth

@@ -6,6 +6,10 @@
 
 namespace zorth {
 
+std::string_view PublicValue(bool publicChecked) {
+    return publicChecked ? "+set public 1 " : "+set public 0 ";
+}
+
 void SetDemoModPak(Platform& platform, std::string_view installRoot, bool demoModChecked) {
     const std::string active = PathOf(installRoot, InstallPaths::ModPakActive);
     const std::string parked = PathOf(installRoot, InstallPaths::ModPakParked);

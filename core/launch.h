@@ -5,10 +5,30 @@
 #include <string>
 #include <string_view>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "platform/platform.h"
 
 namespace zorth {
+
+// The public-server fragment of the server command; brings its own blank.
+std::string_view PublicValue(bool publicChecked);
+
+// What a launch reads off the window at the moment Launch is pressed.
+struct LaunchSettings {
+    std::size_t character = 0;  // CharacterRoster row whose option is on
+    // Derived from the row, never stored beside it, so the two cannot disagree.
+    std::int16_t CharacterNumber() const { return CharacterRoster::Row(character).number; }
+    std::string configName;  // bare file name, empty when nothing is selected
+    bool dedicated = false;
+    // The Public box; the server command carries PublicValue(publicChecked).
+    bool publicChecked = false;
+    // As typed; their start texts are the window's (window/layout.h).
+    std::string port;
+    std::string commandLine;
+    bool demoMod = false;
+    std::string installRoot;
+};
 
 // What the player is to be told, and when, is the caller's: each outcome
 // comes back once the launch has done everything it does in that case.

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config_rewrite.h"
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "tests/support/characters.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
+#include "core/launch.h"
 
 namespace zorth {
 namespace {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
+#include "core/launch.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/memory_view.h"
 #include "tests/support/real_platform.h"

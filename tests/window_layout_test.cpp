@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "window/layout.h"
 #include "window/presenter.h"

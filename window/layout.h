@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 
 namespace zorth {

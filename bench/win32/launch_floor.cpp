@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/win32/same_form.h"
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"

@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "platform/win32/utf.h"
 #include "window/layout.h"

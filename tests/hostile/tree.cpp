@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "platform/command_line.h"
 #include "platform/temporary_name.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/install_layout.h"
+#include "core/launch.h"
 
 namespace zorth::test {
 

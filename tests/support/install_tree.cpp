@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/character_roster.h"
 #include "core/install_layout.h"
 
 namespace zorth::test {

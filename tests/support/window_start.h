@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/install_layout.h"
+#include "core/launch.h"
 #include "window/layout.h"
 
 namespace zorth::test {
