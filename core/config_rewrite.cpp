@@ -268,13 +268,4 @@ void ConfigRewriter::Finish(std::string& out) {
     afterCarriageReturn_ = false;
 }
 
-std::string RewriteConfigText(std::string_view text, std::int16_t characterNumber) {
-    // The whole text is in memory already: holding one of its lines costs nothing more.
-    ConfigRewriter rewriter(characterNumber, SIZE_MAX);
-    std::string out;
-    rewriter.Feed(text, out);
-    rewriter.Finish(out);
-    return out;
-}
-
 }  // namespace zorth

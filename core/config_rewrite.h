@@ -50,7 +50,4 @@ private:
     bool overflowed_ = false;
 };
 
-// The whole rewrite of one text in memory.
-std::string RewriteConfigText(std::string_view text, std::int16_t characterNumber);
-
 }  // namespace zorth

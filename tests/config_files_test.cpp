@@ -9,6 +9,7 @@
 #include "tests/support/install_tree.h"
 #include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
+#include "tests/support/rewritten_text.h"
 
 namespace zorth {
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/config_rewrite.h"
 #include "core/character_roster.h"
+#include "core/config_rewrite.h"
 #include "core/install_layout.h"
 #include "tests/support/characters.h"
+#include "tests/support/rewritten_text.h"
 
 namespace zorth {
 namespace {

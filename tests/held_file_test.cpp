@@ -16,6 +16,7 @@
 #include "tests/support/leftover_oracle.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/rewritten_text.h"
 #include "tests/support/window_start.h"
 #include "window/presenter.h"
 

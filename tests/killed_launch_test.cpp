@@ -24,6 +24,7 @@
 #include "tests/support/characters.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/leftover_oracle.h"
+#include "tests/support/rewritten_text.h"
 
 namespace zorth {
 namespace {

@@ -16,6 +16,7 @@
 #include "tests/support/memory_view.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/rewritten_text.h"
 #include "window/presenter.h"
 
 namespace zorth {

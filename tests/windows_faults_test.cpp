@@ -15,6 +15,7 @@
 #include "tests/support/characters.h"
 #include "tests/support/leftover_oracle.h"
 #include "tests/support/model_platform.h"
+#include "tests/support/rewritten_text.h"
 #include "tests/support/window_start.h"
 
 namespace zorth {

@@ -20,6 +20,7 @@
 #include "platform/temporary_name.h"
 #include "tests/support/characters.h"
 #include "tests/support/model_platform.h"
+#include "tests/support/rewritten_text.h"
 #include "tests/support/window_start.h"
 #include "window/presenter.h"
 

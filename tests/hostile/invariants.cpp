@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "core/config_rewrite.h"
 #include "core/install_layout.h"
 #include "core/launch.h"
 #include "platform/command_line.h"
 #include "platform/temporary_name.h"
+#include "tests/support/rewritten_text.h"
 #include "window/presenter.h"
 
 namespace zorth::hostile {
