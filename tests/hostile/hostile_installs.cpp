@@ -17,7 +17,10 @@
 #include <optional>
 #include <string>
 
+#include "tests/hostile/generate.h"
 #include "tests/hostile/native_run.h"
+#include "tests/hostile/shrink.h"
+#include "tests/hostile/tree_text.h"
 
 int main(int argc, char** argv) {
     using namespace zorth::hostile;

@@ -36,7 +36,9 @@
 #include "platform/command_line.h"
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
+#include "tests/hostile/generate.h"
 #include "tests/hostile/invariants.h"
+#include "tests/hostile/tree_text.h"
 #include "window/presenter.h"
 
 namespace zorth::hostile {
