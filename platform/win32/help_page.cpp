@@ -3,71 +3,27 @@
 #include <memory>
 #include <optional>
 
-#include <objbase.h>
-#include <oleauto.h>
-#include <shellapi.h>
-
-#include "platform/win32/late_bound.h"
+#include "platform/win32/late_calls.h"
 
 namespace zorth {
 namespace {
 
-// The help page's DLLs, loaded when the page is first asked for: most
-// starts never show it, and importing them would load ole32, oleaut32 and
-// shell32 (and what they pull in) before the window could appear. Once loaded
-// they stay for the rest of the process: the browser object's RPC and an
-// asynchronous shell activation may still run code in them after the call.
-class PageModules {
-public:
-    static const PageModules& Get() {
-        static const PageModules modules;
-        return modules;
-    }
-    PageModules(const PageModules&) = delete;
-    PageModules& operator=(const PageModules&) = delete;
+bool HasApartment(const late::PageCalls& com) {
+    return com.CoInitializeEx && com.CoUninitialize;
+}
 
-    bool HasApartment() const { return coInitializeEx && coUninitialize; }
-    bool HasBrowserObject() const {
-        return clsidFromProgId && coCreateInstance && variantInit && variantClear && variantChangeType &&
-               sysAllocStringLen;
-    }
-
-    decltype(&::CoInitializeEx) coInitializeEx = nullptr;
-    decltype(&::CoUninitialize) coUninitialize = nullptr;
-    decltype(&::CLSIDFromProgID) clsidFromProgId = nullptr;
-    decltype(&::CoCreateInstance) coCreateInstance = nullptr;
-    decltype(&::VariantInit) variantInit = nullptr;
-    decltype(&::VariantClear) variantClear = nullptr;
-    decltype(&::VariantChangeType) variantChangeType = nullptr;
-    decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
-    decltype(&::ShellExecuteW) shellExecute = nullptr;
-
-private:
-    PageModules() {
-        // Known DLLs: Windows loads them from its system folder only, never
-        // from the game folder.
-        const HMODULE ole32 = LoadLibraryW(L"ole32.dll");
-        const HMODULE oleaut32 = LoadLibraryW(L"oleaut32.dll");
-        const HMODULE shell32 = LoadLibraryW(L"shell32.dll");
-        coInitializeEx = ZORTH_LATE_BOUND(ole32, CoInitializeEx);
-        coUninitialize = ZORTH_LATE_BOUND(ole32, CoUninitialize);
-        clsidFromProgId = ZORTH_LATE_BOUND(ole32, CLSIDFromProgID);
-        coCreateInstance = ZORTH_LATE_BOUND(ole32, CoCreateInstance);
-        variantInit = ZORTH_LATE_BOUND(oleaut32, VariantInit);
-        variantClear = ZORTH_LATE_BOUND(oleaut32, VariantClear);
-        variantChangeType = ZORTH_LATE_BOUND(oleaut32, VariantChangeType);
-        sysAllocStringLen = ZORTH_LATE_BOUND(oleaut32, SysAllocStringLen);
-        shellExecute = ZORTH_LATE_BOUND(shell32, ShellExecuteW);
-    }
-};
+bool HasBrowserObject(const late::PageCalls& com) {
+    return com.CLSIDFromProgID && com.CoCreateInstance && com.VariantInit && com.VariantClear &&
+           com.VariantChangeType && com.SysAllocStringLen;
+}
 
 // COM for the length of one call, whatever the thread had before.
 class ComApartment {
 public:
-    explicit ComApartment(const PageModules& com)
-        : com_(com), result_(com.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    explicit ComApartment(const late::PageCalls& com)
+        : com_(com), result_(com.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~ComApartment() {
-        if (SUCCEEDED(result_)) com_.coUninitialize();
+        if (SUCCEEDED(result_)) com_.CoUninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
@@ -76,7 +32,7 @@ public:
     bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
 
 private:
-    const PageModules& com_;
+    const late::PageCalls& com_;
     HRESULT result_;
 };
 
@@ -85,13 +41,13 @@ struct ComReleaser {
 };
 
 struct Variant : VARIANT {
-    explicit Variant(const PageModules& com) : com_(com) { com_.variantInit(this); }
-    ~Variant() { com_.variantClear(this); }
+    explicit Variant(const late::PageCalls& com) : com_(com) { com_.VariantInit(this); }
+    ~Variant() { com_.VariantClear(this); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
 
 private:
-    const PageModules& com_;
+    const late::PageCalls& com_;
 };
 
 // Late-bound, by member name, so no browser type library or header is needed.
@@ -109,7 +65,7 @@ HRESULT CallByName(IDispatch& object, const wchar_t* name, WORD kind, VARIANT* a
     return object.Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, nullptr, nullptr);
 }
 
-bool ShowMaximized(const PageModules& com, IDispatch& browser, const std::wstring& page) {
+bool ShowMaximized(const late::PageCalls& com, IDispatch& browser, const std::wstring& page) {
     Variant visible(com);
     visible.vt = VT_BOOL;
     visible.boolVal = VARIANT_TRUE;
@@ -118,7 +74,7 @@ bool ShowMaximized(const PageModules& com, IDispatch& browser, const std::wstrin
     Variant handle(com);
     Variant handleNumber(com);
     if (FAILED(CallByName(browser, L"HWND", DISPATCH_PROPERTYGET, nullptr, 0, &handle)) ||
-        FAILED(com.variantChangeType(&handleNumber, &handle, 0, VT_I8)))
+        FAILED(com.VariantChangeType(&handleNumber, &handle, 0, VT_I8)))
         return false;
     const auto window = reinterpret_cast<HWND>(static_cast<INT_PTR>(handleNumber.llVal));
     if (!IsWindow(window)) return false;
@@ -126,15 +82,15 @@ bool ShowMaximized(const PageModules& com, IDispatch& browser, const std::wstrin
 
     Variant url(com);
     url.vt = VT_BSTR;
-    url.bstrVal = com.sysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
+    url.bstrVal = com.SysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
     return url.bstrVal && SUCCEEDED(CallByName(browser, L"Navigate", DISPATCH_METHOD, &url, 1, nullptr));
 }
 
-bool ShowInBrowserObject(const PageModules& com, const std::wstring& page) {
+bool ShowInBrowserObject(const late::PageCalls& com, const std::wstring& page) {
     CLSID browserClass;
-    if (FAILED(com.clsidFromProgId(L"InternetExplorer.Application", &browserClass))) return false;
+    if (FAILED(com.CLSIDFromProgID(L"InternetExplorer.Application", &browserClass))) return false;
     IDispatch* created = nullptr;
-    if (FAILED(com.coCreateInstance(browserClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+    if (FAILED(com.CoCreateInstance(browserClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                                     reinterpret_cast<void**>(&created))))
         return false;
     std::unique_ptr<IDispatch, ComReleaser> browser(created);
@@ -149,15 +105,15 @@ bool ShowInBrowserObject(const PageModules& com, const std::wstring& page) {
 
 bool ShowHelpPage(const std::wstring& page) {
     if (page.empty()) return false;
-    const PageModules& modules = PageModules::Get();
+    const late::PageCalls& modules = late::Page();
     // The apartment stays for the fallback too: the shell may use COM.
     std::optional<ComApartment> apartment;
-    if (modules.HasApartment()) apartment.emplace(modules);
-    if (apartment && apartment->Usable() && modules.HasBrowserObject() && ShowInBrowserObject(modules, page))
+    if (HasApartment(modules)) apartment.emplace(modules);
+    if (apartment && apartment->Usable() && HasBrowserObject(modules) && ShowInBrowserObject(modules, page))
         return true;
-    if (!modules.shellExecute) return false;
+    if (!modules.ShellExecuteW) return false;
     const auto result = reinterpret_cast<INT_PTR>(
-        modules.shellExecute(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
+        modules.ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
     return result > 32;
 }
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/win32/late_bound.h"
+#include "platform/win32/late_calls.h"
 #include "platform/win32/utf.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
@@ -19,15 +19,10 @@ constexpr UINT DefaultDpi = 96;
 // Makes the tooltip once the window is up.
 constexpr UINT_PTR TooltipTimer = 1;
 
-HMODULE User32() {
-    return GetModuleHandleW(L"user32.dll");
-}
-
 UINT WindowDpi(HWND window) {
     // Windows 10 1607's. Fallback: the system's DPI, from the screen's device
     // context; WM_DPICHANGED brings a window on another screen to its own.
-    static const auto getDpiForWindow = ZORTH_LATE_BOUND(User32(), GetDpiForWindow);
-    if (getDpiForWindow) {
+    if (const auto getDpiForWindow = late::User32().GetDpiForWindow) {
         if (const UINT dpi = getDpiForWindow(window)) return dpi;
     }
     const ScopedWindowDc screen(nullptr);
@@ -40,7 +35,7 @@ UINT WindowDpi(HWND window) {
 SIZE OuterSize(UINT dpi) {
     // Windows 10 1607's. Fallback: AdjustWindowRectEx, the frame at the
     // system's DPI, which is what Windows draws there.
-    static const auto adjustForDpi = ZORTH_LATE_BOUND(User32(), AdjustWindowRectExForDpi);
+    const auto adjustForDpi = late::User32().AdjustWindowRectExForDpi;
     const int dpiValue = static_cast<int>(dpi);
     RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
               TwipsToPixels(LauncherWindow.clientHeight, dpiValue)};
