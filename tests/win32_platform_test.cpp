@@ -83,6 +83,12 @@ private:
     fs::path before_;
 };
 
+// A DLL loaded here, freed at the end of the scope.
+struct LoadedModule : scoped_traits::NullIsNone<HMODULE> {
+    static bool Close(HMODULE module) { return FreeLibrary(module) != FALSE; }
+};
+using ScopedModule = ScopedOwner<LoadedModule>;
+
 fs::path ThisProgramsFolder() {
     std::wstring self(32768, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));

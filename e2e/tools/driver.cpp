@@ -364,7 +364,7 @@ Pixels ReadPixels(HDC source, int x, int y, int width, int height) {
 Pixels DrawnIcon(const wchar_t* icon, COLORREF background, int width, int height) {
     const zorth::ScopedWindowDc screen(nullptr);
     const Canvas canvas(screen.Get(), width, height);
-    const zorth::ScopedBrush brush(CreateSolidBrush(background));
+    const zorth::ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(background));
     RECT all{0, 0, width, height};
     FillRect(canvas.Get(), &all, brush.Get());
     DrawIconEx(canvas.Get(), 0, 0, LoadIconW(nullptr, icon), width, height, 0, nullptr, DI_NORMAL);
