@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/late_calls.h"
 #include "platform/win32/win32_platform.h"
 #include "window/presenter.h"
 #include "window/win32/startup_steps.h"
@@ -10,6 +11,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     zorth::StartupStepDone("process start to wWinMain");
+    zorth::late::LoadDllsFromSystemFolderOnly();
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
     zorth::StartupStepDone("common controls");

@@ -8,9 +8,9 @@ namespace {
 
 // The POSIX platform's file with its commit cut short: closing the file
 // without committing it writes nothing more and waits for nothing.
-class UnsyncedOutput final : public ForwardingOutputFile {
+class UnsyncedOutput final : public test::ForwardingOutputFile {
 public:
-    using ForwardingOutputFile::ForwardingOutputFile;
+    using test::ForwardingOutputFile::ForwardingOutputFile;
     bool Commit() override {
         Drop();
         return true;
@@ -20,7 +20,7 @@ public:
 }  // namespace
 
 std::unique_ptr<OutputFile> UnsyncedPlatform::CreateForWriting(const std::string& path) {
-    auto file = ForwardingPlatform::CreateForWriting(path);
+    auto file = test::ForwardingPlatform::CreateForWriting(path);
     if (!file) return nullptr;
     return std::make_unique<UnsyncedOutput>(std::move(file));
 }

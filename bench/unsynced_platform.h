@@ -4,14 +4,14 @@
 // same footing as cp and sed, which do not sync either.
 #pragma once
 
-#include "platform/forwarding_platform.h"
 #include "platform/posix/posix_platform.h"
+#include "tests/support/forwarding_platform.h"
 
 namespace zorth::bench {
 
-class UnsyncedPlatform final : public ForwardingPlatform {
+class UnsyncedPlatform final : public test::ForwardingPlatform {
 public:
-    UnsyncedPlatform() : ForwardingPlatform(real_) {}
+    UnsyncedPlatform() : test::ForwardingPlatform(real_) {}
 
     std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) override;
     bool Replace(const std::string& from, const std::string& to) override;

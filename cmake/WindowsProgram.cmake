@@ -1,6 +1,6 @@
 # The Windows headers as of Windows 10, the same with every SDK and compiler.
 # A function older Windows versions lack is looked up at run time
-# (platform/win32/late_bound.h), never imported: scripts/check-windows-imports.sh
+# (platform/win32/late_calls.h), never imported: scripts/check-windows-imports.sh
 # holds the .exe to platform/win32/imports.txt.
 if(WIN32)
   add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00)

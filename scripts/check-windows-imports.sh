@@ -96,7 +96,7 @@ for exe in "$@"; do
         exit 1
       }
       if (failed) {
-        printf "%d of %d imports of %s would stop it from starting on Windows 7. A function Windows 7 lacks must be looked up at run time with ZORTH_LATE_BOUND (platform/win32/late_bound.h), with a fallback; a function Windows 7 has goes in %s with the oldest Windows from its documentation.\n", failed, checked, exe, list > "/dev/stderr"
+        printf "%d of %d imports of %s would stop it from starting on Windows 7. A function Windows 7 lacks must be looked up at run time (on the list in platform/win32/late_calls.h), with a fallback; a function Windows 7 has goes in %s with the oldest Windows from its documentation.\n", failed, checked, exe, list > "/dev/stderr"
         exit 1
       }
       ndlls = 0

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # The real launcher under Wine on generated hostile install trees (see
-# docs/HOSTILE-INSTALLS.md): 200 trees by default, a new seed each run. Ends
-# with "hostile installs (wine): <N> trees, seed <S>, <F> failed"; exits
-# non-zero when a tree failed.
+# docs/HOSTILE-INSTALLS.md): the fixed cases, then 200 trees by default, drawn
+# from the seed of the commit under test (scripts/hostile-seed.sh) unless
+# --seed or --fresh-seed says otherwise. Ends with "hostile installs (wine):
+# <N> trees, seed <S>, <F> failed"; exits non-zero when a tree failed.
 #
-#   scripts/test-hostile-wine.sh [--trees N] [--seed S] [--tree SEED]
+#   scripts/test-hostile-wine.sh [--trees N] [--seed S | --fresh-seed | --tree SEED]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$(pwd)
 
-trees=200
-for ((i = 1; i <= $#; i++)); do [ "${!i}" = --trees ] && j=$((i + 1)) && trees=${!j}; done
+trees=200 seed_given=
+for ((i = 1; i <= $#; i++)); do
+  case ${!i} in
+    --trees) j=$((i + 1)) && trees=${!j} ;;
+    --seed | --fresh-seed | --tree) seed_given=1 ;;
+  esac
+done
+seed=()
+if [ -z "$seed_given" ]; then
+  commit_seed=$(bash scripts/hostile-seed.sh)
+  seed=(--seed "$commit_seed")
+fi
 
 bash scripts/setup.sh
 cmake --preset windows >/dev/null
@@ -33,4 +44,4 @@ zorth_gui_start_display
 timeout --kill-after=10 300 bash -c 'source scripts/wine-env.sh; source scripts/wine-gui.sh; zorth_gui_prefix 96'
 # Each tree's waits are bounded; the whole run as well, at a few seconds a tree.
 timeout --kill-after=10 $((120 + trees * 6)) build/native/tests/hostile/hostile_wine --build "$repo/build/windows" \
-  --source "$repo" --work "$repo/build/hostile-wine" "$@"
+  --source "$repo" --work "$repo/build/hostile-wine" "${seed[@]}" "$@"

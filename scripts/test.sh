@@ -26,8 +26,8 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"
 ctest --preset native -j"$(nproc)"
 
-stage "the launch core on generated hostile install trees (thousands, a new seed each run)"
-build/native/tests/hostile/hostile_installs
+stage "the launch core on generated hostile install trees (thousands, the seed from the commit under test)"
+build/native/tests/hostile/hostile_installs --seed "$(bash scripts/hostile-seed.sh)"
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZORTH_SANITIZE=ON -DZORTH_WERROR=ON >/dev/null

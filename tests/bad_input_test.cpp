@@ -143,10 +143,10 @@ public:
     }
 
 private:
-    class Limited final : public ForwardingOutputFile {
+    class Limited final : public test::ForwardingOutputFile {
     public:
         Limited(std::unique_ptr<OutputFile> inner, std::size_t& room)
-            : ForwardingOutputFile(std::move(inner)), room_(room) {}
+            : test::ForwardingOutputFile(std::move(inner)), room_(room) {}
         bool Write(const char* data, std::size_t size) override {
             const std::size_t fits = std::min(size, room_);
             room_ -= fits;

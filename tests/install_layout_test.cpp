@@ -35,30 +35,5 @@ TEST(InstallLayout, ConfigPathsUseTheDataPrefixAndTheRewriteSuffix) {
     EXPECT_EQ(ConfigPath("D:\\", "my server & co.cfg"), "D:\\\\data\\my server & co.cfg");
 }
 
-TEST(InstallLayout, RosterRowsHoldTheirNumberCaptionSkillsAndSkins) {
-    ASSERT_EQ(CharacterRoster::Rows.size(), 3u);
-    const char* names[] = {"arlen", "selka", "gorrim"};
-    for (std::size_t row = 0; row < 3; ++row) {
-        const auto& c = CharacterRoster::Row(row);
-        EXPECT_EQ(c.number, static_cast<std::int16_t>(row));
-        std::string name = names[row];
-        EXPECT_EQ(c.skins[0], "\\data\\skins\\m_handh_" + name + ".tga");
-        EXPECT_EQ(c.skins[1], "\\data\\skins\\w_sclaw_" + name + ".wal");
-        EXPECT_EQ(c.skins[2], "\\data\\skins\\w_glove_" + name + ".wal");
-    }
-    EXPECT_EQ(CharacterRoster::Row(0).caption, "Arlen Tovich");
-    EXPECT_EQ(CharacterRoster::Row(1).caption, "Selka Orrin");
-    EXPECT_EQ(CharacterRoster::Row(2).caption, "Gorrim Baxtell");
-    EXPECT_EQ(CharacterRoster::Row(0).skills, "Attack and Acro boost");
-    EXPECT_EQ(CharacterRoster::Row(1).skills, "Attack and Speed boost");
-    EXPECT_EQ(CharacterRoster::Row(2).skills, "Power and Vitality boost");
-}
-
-TEST(InstallLayout, PublicValueIsFourteenCharactersEndingInABlank) {
-    EXPECT_EQ(PublicValue(true), "+set public 1 ");
-    EXPECT_EQ(PublicValue(false), "+set public 0 ");
-    EXPECT_EQ(PublicValue(true).size(), 14u);
-}
-
 }  // namespace
 }  // namespace zorth

@@ -49,6 +49,13 @@ protected:
             if (view.IsVisible(id)) shown.push_back(id);
         return shown;
     }
+    // The generic skins hold the named character's own skins, which the
+    // standard layout writes with their paths as their bytes.
+    void ExpectGenericSkinsOf(const std::string& character) const {
+        EXPECT_EQ(tree.Read("\\data\\skins\\m_handh.tga"), "\\data\\skins\\m_handh_" + character + ".tga");
+        EXPECT_EQ(tree.Read("\\data\\skins\\w_sclaw.wal"), "\\data\\skins\\w_sclaw_" + character + ".wal");
+        EXPECT_EQ(tree.Read("\\data\\skins\\w_glove.wal"), "\\data\\skins\\w_glove_" + character + ".wal");
+    }
     bool PortControlsShown() const {
         const bool label = view.IsVisible(ControlId::lblPort);
         EXPECT_EQ(view.IsVisible(ControlId::txtPort), label);
@@ -78,6 +85,9 @@ TEST_F(PresenterTest, StartUpState) {
     EXPECT_EQ(view.SelectedItemText(ControlId::cboConfig), "");
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Current Config");
     EXPECT_FALSE(PortControlsShown());
+    // The first character is chosen: its option on, its portrait and skills shown.
+    for (std::size_t row = 0; row < CharacterRoster::Rows.size(); ++row)
+        EXPECT_EQ(view.IsChecked(OptionOf(row)), row == 0) << row;
     EXPECT_EQ(VisiblePortraits(), std::vector{ControlId::imgArlen});
     EXPECT_EQ(view.Caption(ControlId::lblSkills), "Attack and Acro boost");
     EXPECT_FALSE(AnyGenericSkin());
@@ -134,12 +144,16 @@ struct CharacterCase {
     std::int16_t number;
     ControlId portrait;
     std::string skills;
+    std::string skinsOf;  // the name in its skins' file names
 };
 
 class CharacterChangeTest : public PresenterTest, public ::testing::WithParamInterface<CharacterCase> {};
 
-TEST_P(CharacterChangeTest, OptionSetsNumberPortraitAndSkills) {
+// An option shows its character and a launch takes it: its number, and its
+// own skins copied over the generic names.
+TEST_P(CharacterChangeTest, OptionSetsNumberPortraitSkillsAndSkins) {
     const auto& c = GetParam();
+    tree.Write("\\data\\dm.cfg", "");
     presenter.Load();
     Click(c.before);
     Click(c.option);
@@ -147,15 +161,20 @@ TEST_P(CharacterChangeTest, OptionSetsNumberPortraitAndSkills) {
     EXPECT_EQ(VisiblePortraits(), std::vector{c.portrait});
     EXPECT_EQ(view.Caption(ControlId::lblSkills), c.skills);
     EXPECT_EQ(view.Caption(ControlId::fraConfig), "Current Config");
+
+    view.UserPicks(ControlId::cboConfig, "dm.cfg");
+    Click(ControlId::cmdLaunch);
+    ASSERT_EQ(platform.starts.size(), 1u);
+    ExpectGenericSkinsOf(c.skinsOf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CharacterChangeTest,
                          ::testing::Values(CharacterCase{ControlId::optArlen, ControlId::optGorrim, 0,
-                                                         ControlId::imgArlen, "Attack and Acro boost"},
+                                                         ControlId::imgArlen, "Attack and Acro boost", "arlen"},
                                            CharacterCase{ControlId::optSelka, ControlId::optArlen, 1,
-                                                         ControlId::imgSelka, "Attack and Speed boost"},
+                                                         ControlId::imgSelka, "Attack and Speed boost", "selka"},
                                            CharacterCase{ControlId::optGorrim, ControlId::optSelka, 2,
-                                                         ControlId::imgGorrim, "Power and Vitality boost"}));
+                                                         ControlId::imgGorrim, "Power and Vitality boost", "gorrim"}));
 
 TEST_F(PresenterTest, DedicatedShowsThePortControlsAndHidesThemAgain) {
     presenter.Load();
@@ -381,9 +400,7 @@ TEST_P(LaunchWiringTest, EachBoxReachesOnlyWhatItStandsFor) {
                      tree.Root() + (c.dedicated ? "\\server_restart_manager.bat" : "\\zorthdm.exe"), c.arguments}));
     EXPECT_EQ(tree.Read("\\data\\pak5.pak"), c.demoMod ? std::optional<std::string>("pak") : std::nullopt);
     EXPECT_EQ(tree.Read("\\data\\unused_pak5.pak"), c.demoMod ? std::nullopt : std::optional<std::string>("pak"));
-    EXPECT_EQ(tree.Read("\\data\\skins\\m_handh.tga"), "\\data\\skins\\m_handh_" + c.skinOwner + ".tga");
-    EXPECT_EQ(tree.Read("\\data\\skins\\w_sclaw.wal"), "\\data\\skins\\w_sclaw_" + c.skinOwner + ".wal");
-    EXPECT_EQ(tree.Read("\\data\\skins\\w_glove.wal"), "\\data\\skins\\w_glove_" + c.skinOwner + ".wal");
+    ExpectGenericSkinsOf(c.skinOwner);
 }
 
 // clang-format off

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/skins.h"
-#include "platform/forwarding_platform.h"
+#include "tests/support/forwarding_platform.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/real_platform.h"
 
@@ -57,9 +57,9 @@ TEST(ClearSkins, RemovesWhateverGenericSkinsExistAndIsSilentWithoutThem) {
 }
 
 // Notes the calls that change the generic names, by path below the root.
-class MarksSpy final : public ForwardingPlatform {
+class MarksSpy final : public test::ForwardingPlatform {
 public:
-    MarksSpy(Platform& inner, std::string root) : ForwardingPlatform(inner), root_(std::move(root)) {}
+    MarksSpy(Platform& inner, std::string root) : test::ForwardingPlatform(inner), root_(std::move(root)) {}
     std::vector<std::string> calls;
 
     bool MakeOrdinary(const std::string& path) override {

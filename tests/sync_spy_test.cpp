@@ -23,9 +23,9 @@
 
 #include "core/config_files.h"
 #include "core/config_rewrite.h"
-#include "platform/forwarding_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/characters.h"
+#include "tests/support/forwarding_platform.h"
 #include "tests/support/install_tree.h"
 #include "tests/support/leftover_oracle.h"
 #include "tests/support/rewritten_text.h"
@@ -130,10 +130,10 @@ namespace {
 
 using test::InstallTree;
 
-class SpyFile final : public ForwardingOutputFile {
+class SpyFile final : public test::ForwardingOutputFile {
 public:
     SpyFile(std::unique_ptr<OutputFile> inner, std::string path)
-        : ForwardingOutputFile(std::move(inner)), path_(std::move(path)) {}
+        : test::ForwardingOutputFile(std::move(inner)), path_(std::move(path)) {}
     bool Write(const char* data, std::size_t size) override {
         spied->push_back({Event::Write, path_});
         return Inner().Write(data, size);
@@ -149,10 +149,10 @@ private:
     std::string path_;
 };
 
-class SpySource final : public ForwardingInputFile {
+class SpySource final : public test::ForwardingInputFile {
 public:
     SpySource(std::unique_ptr<InputFile> inner, std::string path)
-        : ForwardingInputFile(std::move(inner)), path_(std::move(path)) {}
+        : test::ForwardingInputFile(std::move(inner)), path_(std::move(path)) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
         spied->push_back({Event::Read, path_});
         return Inner().Read(buffer, size);
@@ -162,9 +162,9 @@ private:
     std::string path_;
 };
 
-class SpyPlatform final : public ForwardingPlatform {
+class SpyPlatform final : public test::ForwardingPlatform {
 public:
-    using ForwardingPlatform::ForwardingPlatform;
+    using test::ForwardingPlatform::ForwardingPlatform;
     std::unique_ptr<InputFile> OpenForReading(const std::string& path) override {
         auto file = Inner().OpenForReading(path);
         if (!file) return nullptr;

@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "platform/win32/late_calls.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
@@ -81,6 +82,12 @@ public:
 private:
     fs::path before_;
 };
+
+// A DLL loaded here, freed at the end of the scope.
+struct LoadedModule : scoped_traits::NullIsNone<HMODULE> {
+    static bool Close(HMODULE module) { return FreeLibrary(module) != FALSE; }
+};
+using ScopedModule = ScopedOwner<LoadedModule>;
 
 fs::path ThisProgramsFolder() {
     std::wstring self(32768, L'\0');
@@ -303,6 +310,25 @@ TEST(Utf, ANameThatCannotComeBackAsItselfIsNoName) {
     EXPECT_EQ(Narrow(std::wstring(L"a") + wchar_t(0xD800)), "a\xEF\xBF\xBD");
     // And a malformed UTF-8 name can only fail to be found.
     for (const char* bad : {"a\xFF.cfg", "a\xC3.cfg", "\xED\xA0\x80.cfg"}) EXPECT_EQ(Widen(bad), L"") << bad;
+}
+
+// A DLL planted in the game folder (planted.dll beside the test program) is
+// loaded neither by a run-time lookup nor, once the launcher has restricted
+// the search at its start, by any load by name.
+TEST(LateCalls, DllsComeFromTheSystemFolderOnly) {
+    ASSERT_TRUE(ScopedModule(LoadLibraryW(L"planted.dll")))
+        << "planted.dll belongs beside the test program, found there by name";
+    EXPECT_FALSE(ScopedModule(late::LoadSystemDll(L"planted.dll")));
+    EXPECT_TRUE(ScopedModule(late::LoadSystemDll(L"ole32.dll")));
+    const late::PageCalls& page = late::Page();
+    EXPECT_TRUE(page.CoInitializeEx && page.CoUninitialize && page.CLSIDFromProgID && page.CoCreateInstance);
+    EXPECT_TRUE(page.VariantInit && page.VariantClear && page.VariantChangeType && page.SysAllocStringLen);
+    EXPECT_TRUE(page.ShellExecuteW);
+
+    ASSERT_TRUE(late::LoadDllsFromSystemFolderOnly()) << "Wine 8 has SetDefaultDllDirectories";
+    EXPECT_FALSE(ScopedModule(LoadLibraryW(L"planted.dll")));
+    // The tests after this one load as before.
+    late::Kernel32().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 // The manifest compiled into the launcher, read back out of the built .exe.

@@ -6,7 +6,6 @@
 #include "core/character_roster.h"
 #include "core/install_layout.h"
 #include "window/layout.h"
-#include "window/presenter.h"
 
 namespace zorth {
 namespace {
@@ -74,24 +73,6 @@ TEST(WindowLayout, EveryControlFitsInsideWhatHoldsIt) {
     EXPECT_LT(character.top + character.height, config.top);
     EXPECT_LT(config.top + config.height, commandLine.top);
     EXPECT_LT(commandLine.top + commandLine.height, launch.top);
-}
-
-// What a launch reads at start comes from here (the presenter's tests check
-// that it does).
-TEST(WindowLayout, StartValues) {
-    EXPECT_EQ(ControlOf(ControlId::txtPort).text, "27992");
-    EXPECT_EQ(ControlOf(ControlId::txtCommandLine).text, "+set console 1");
-    EXPECT_FALSE(ControlOf(ControlId::chkDedicatedServer).startsOn);
-    EXPECT_FALSE(ControlOf(ControlId::chkTavrixDMMod).startsOn);
-    EXPECT_FALSE(ControlOf(ControlId::chkPublic).startsOn);
-    EXPECT_EQ(ControlOf(ControlId::cboConfig).text, "");
-    EXPECT_EQ(ControlOf(ControlId::fraConfig).text, "Current Config");
-    EXPECT_EQ(ClientConfigCaption, "Current Config");
-
-    int on = 0;
-    for (const auto& control : Controls) on += control.startsOn ? 1 : 0;
-    EXPECT_EQ(on, 1);
-    EXPECT_TRUE(ControlOf(OptionOf(0)).startsOn);
 }
 
 TEST(WindowLayout, RosterRowsMeetTheirOptionsAndPortraits) {

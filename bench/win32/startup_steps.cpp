@@ -1,5 +1,5 @@
-// The step recorder of the launcher's step-timing build (zorth_launcher_steps):
-// notes the time at each start-up mark and, when the program ends, appends one
+// The step recorder of the launcher's step-timing build (zorth_launcher_steps,
+// compiled with ZORTH_STARTUP_STEPS): notes the time at each start-up mark and, when the program ends, appends one
 // line to the file named by ZORTH_STEPS_FILE: each step's name (blanks as
 // underscores) and its length in ms, the first measured from the moment
 // zorth_startup_probe started the process (ZORTH_PROBE_START, its
@@ -23,12 +23,8 @@ struct Mark {
 
 class Recorder {
 public:
-    Recorder() {
-        marks_.reserve(32);
-        zorth::startupStepRecorder = &Record;
-    }
+    Recorder() { marks_.reserve(32); }
     ~Recorder() {
-        zorth::startupStepRecorder = nullptr;
         wchar_t path[MAX_PATH];
         const DWORD length = GetEnvironmentVariableW(L"ZORTH_STEPS_FILE", path, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return;
@@ -54,17 +50,20 @@ public:
         }
     }
 
+    void Record(const char* step) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        marks_.push_back({step, now.QuadPart});
+    }
+
 private:
-    static void Record(const char* step);
     std::vector<Mark> marks_;
 };
 
 Recorder recorder;
 
-void Recorder::Record(const char* step) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    recorder.marks_.push_back({step, now.QuadPart});
-}
-
 }  // namespace
+
+void zorth::StartupStepDone(const char* step) {
+    recorder.Record(step);
+}

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "e2e/tools/hex_text.h"
-#include "platform/win32/late_bound.h"
+#include "platform/win32/late_calls.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/utf.h"
 
@@ -184,7 +184,7 @@ bool IsCheckable(HWND control) {
 
 UINT DpiOf(HWND window) {
     // Windows 10 1607's. Fallback: the system's DPI, from the screen's device context.
-    const auto getDpi = ZORTH_LATE_BOUND(GetModuleHandleW(L"user32.dll"), GetDpiForWindow);
+    const auto getDpi = zorth::late::User32().GetDpiForWindow;
     if (getDpi) return getDpi(window);
     const zorth::ScopedWindowDc screen(nullptr);
     return static_cast<UINT>(GetDeviceCaps(screen.Get(), LOGPIXELSX));
@@ -364,7 +364,7 @@ Pixels ReadPixels(HDC source, int x, int y, int width, int height) {
 Pixels DrawnIcon(const wchar_t* icon, COLORREF background, int width, int height) {
     const zorth::ScopedWindowDc screen(nullptr);
     const Canvas canvas(screen.Get(), width, height);
-    const zorth::ScopedBrush brush(CreateSolidBrush(background));
+    const zorth::ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(background));
     RECT all{0, 0, width, height};
     FillRect(canvas.Get(), &all, brush.Get());
     DrawIconEx(canvas.Get(), 0, 0, LoadIconW(nullptr, icon), width, height, 0, nullptr, DI_NORMAL);

@@ -74,11 +74,6 @@ struct FileSearch : EitherIsNone {
     static bool Close(Handle handle) { return FindClose(handle) != FALSE; }
 };
 
-// A DLL loaded when it is first needed (LoadLibraryW).
-struct LoadedModule : NullIsNone<HMODULE> {
-    static bool Close(Handle handle) { return FreeLibrary(handle) != FALSE; }
-};
-
 // A font, bitmap, brush or pen this program created.
 template <class Object>
 struct GdiObject : NullIsNone<Object> {
@@ -100,12 +95,10 @@ struct Menu : NullIsNone<HMENU> {
 
 using ScopedHandle = ScopedOwner<scoped_traits::KernelObject>;
 using ScopedFileSearch = ScopedOwner<scoped_traits::FileSearch>;
-using ScopedModule = ScopedOwner<scoped_traits::LoadedModule>;
 template <class Object>
 using ScopedGdiObject = ScopedOwner<scoped_traits::GdiObject<Object>>;
 using ScopedFont = ScopedGdiObject<HFONT>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
-using ScopedBrush = ScopedGdiObject<HBRUSH>;
 using ScopedCreatedDc = ScopedOwner<scoped_traits::CreatedDc>;
 using ScopedMenu = ScopedOwner<scoped_traits::Menu>;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/hostile/fixed_cases.h"
+#include "tests/hostile/generate.h"
 #include "tests/hostile/native_run.h"
+#include "tests/hostile/tree_text.h"
 
 namespace zorth::hostile {
 namespace {

@@ -1,45 +1,67 @@
 // The launch core on thousands of generated hostile install trees, over each
-// platform profile, checked against the invariants. Ends with one line:
-// "hostile installs (native): <N> trees, seed <S>, <F> failed".
+// platform profile, checked against the invariants. Prints its seed first and
+// ends with one line: "hostile installs (native): <N> trees, seed <S>, <F> failed".
 //
-//   hostile_installs [--seed S] [--trees N] [--tree SEED [--rule N]] [--describe SEED]
+//   hostile_installs (--seed S | --fresh-seed) [--trees N]
+//   hostile_installs --tree SEED [--rule N]
+//   hostile_installs --describe SEED
 //
-// The seed changes with every run unless given; --tree runs one tree of a
-// failing run again and shrinks it while its first failed rule (or the N-th)
-// still fails; --describe prints a tree.
+// A run of many trees draws them from the seed given (the test command gives
+// the commit's, scripts/hostile-seed.sh) or, with --fresh-seed, from the
+// clock; --tree runs one tree of a failing run again and shrinks it while its
+// first failed rule (or the N-th) still fails; --describe prints a tree.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
+#include "tests/hostile/generate.h"
 #include "tests/hostile/native_run.h"
+#include "tests/hostile/shrink.h"
+#include "tests/hostile/tree_text.h"
 
 int main(int argc, char** argv) {
     using namespace zorth::hostile;
     NativeRunOptions options;
-    options.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::optional<std::uint64_t> seed;
     std::uint64_t oneTree = 0, ruleIndex = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-        if (std::strcmp(argv[i], "--seed") == 0) {
-            options.seed = value;
-        } else if (std::strcmp(argv[i], "--trees") == 0) {
+    auto usage = [&] {
+        std::fprintf(stderr,
+                     "usage: %s (--seed S | --fresh-seed) [--trees N]\n"
+                     "       %s --tree SEED [--rule N]\n"
+                     "       %s --describe SEED\n",
+                     argv[0], argv[0], argv[0]);
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--fresh-seed") {
+            seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+            continue;
+        }
+        if (i + 1 == argc) return usage();
+        const std::uint64_t value = std::strtoull(argv[++i], nullptr, 10);
+        if (name == "--seed") {
+            seed = value;
+        } else if (name == "--trees") {
             options.trees = value;
-        } else if (std::strcmp(argv[i], "--tree") == 0) {
+        } else if (name == "--tree") {
             oneTree = value;
-        } else if (std::strcmp(argv[i], "--rule") == 0) {
+        } else if (name == "--rule") {
             ruleIndex = value;
-        } else if (std::strcmp(argv[i], "--describe") == 0) {
+        } else if (name == "--describe") {
             std::fputs(Describe(Generate(value)).c_str(), stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "usage: %s [--seed S] [--trees N] [--tree SEED [--rule N]] [--describe SEED]\n",
-                         argv[0]);
-            return 2;
+            return usage();
         }
     }
+    if (!seed && oneTree == 0) return usage();
+    options.seed = seed.value_or(oneTree);
+    if (seed) std::printf("hostile installs (native): seed %llu\n", static_cast<unsigned long long>(options.seed));
+    std::fflush(stdout);
     std::vector<Profile> profiles;
     profiles.push_back(PosixProfile());
     for (auto& profile : ModelProfiles()) profiles.push_back(std::move(profile));

@@ -3,10 +3,13 @@
 // driven as a player (the e2e driver's `play`), and the same invariants as
 // the native run are checked on snapshots of the whole namespace, on what the
 // stand-in game and script recorded at their start and on what was shown.
-// Ends with one line: "hostile installs (wine): <N> trees, seed <S>, <F> failed".
+// Prints its seed first and ends with one line: "hostile installs (wine): <N>
+// trees, seed <S>, <F> failed".
 //
-//   hostile_wine --build DIR --source DIR [--seed S] [--trees N] [--tree SEED] [--work DIR]
+//   hostile_wine --build DIR --source DIR (--seed S | --fresh-seed | --tree SEED) [--trees N] [--work DIR]
 //
+// The trees are drawn from the seed given (scripts/test-hostile-wine.sh gives
+// the commit's) or, with --fresh-seed, from the clock; --tree runs one tree.
 // Needs the Wine settings of scripts/wine-env.sh, a booted prefix and a
 // display (scripts/test-hostile-wine.sh provides them).
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -32,7 +36,9 @@
 #include "platform/command_line.h"
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
+#include "tests/hostile/generate.h"
 #include "tests/hostile/invariants.h"
+#include "tests/hostile/tree_text.h"
 #include "window/presenter.h"
 
 namespace zorth::hostile {
@@ -268,11 +274,24 @@ std::vector<Violation> RunWine(const Tree& generated, Setup& setup, std::string&
 int main(int argc, char** argv) {
     using namespace zorth::hostile;
     Setup setup;
-    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::optional<std::uint64_t> seed;
     std::uint64_t oneTree = 0;
     std::size_t trees = 200;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
+    auto usage = [&] {
+        std::fprintf(stderr,
+                     "usage: %s --build DIR --source DIR (--seed S | --fresh-seed | --tree SEED) [--trees N] "
+                     "[--work DIR]\n",
+                     argv[0]);
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--fresh-seed") {
+            seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+            continue;
+        }
+        if (i + 1 == argc) return usage();
+        const std::string value = argv[++i];
         if (name == "--build") {
             setup.build = value;
         } else if (name == "--source") {
@@ -287,17 +306,12 @@ int main(int argc, char** argv) {
             oneTree = std::strtoull(value.c_str(), nullptr, 10);
             trees = 1;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s --build DIR --source DIR [--seed S] [--trees N] [--tree SEED] [--work DIR]\n",
-                         argv[0]);
-            return 2;
+            return usage();
         }
     }
-    if (setup.build.empty() || setup.source.empty()) {
-        std::fprintf(stderr, "usage: %s --build DIR --source DIR [--seed S] [--trees N] [--tree SEED] [--work DIR]\n",
-                     argv[0]);
-        return 2;
-    }
+    if (setup.build.empty() || setup.source.empty() || (!seed && oneTree == 0)) return usage();
+    if (seed) std::printf("hostile installs (wine): seed %llu\n", static_cast<unsigned long long>(*seed));
+    std::fflush(stdout);
     if (setup.work.empty()) setup.work = setup.build + "/hostile-wine";
     std::system(("mkdir -p '" + setup.work + "'").c_str());
     setup.gameBytes = ReadFile(setup.build + "/e2e/zorthdm.exe");
@@ -328,7 +342,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     for (std::size_t i = 0; i < trees; ++i) {
-        const std::uint64_t treeSeed = oneTree ? oneTree : TreeSeed(seed, i);
+        const std::uint64_t treeSeed = oneTree ? oneTree : TreeSeed(*seed, i);
         const Tree tree = Generate(treeSeed, options);
         std::string log;
         const auto violations = RunWine(tree, setup, log);
@@ -341,6 +355,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("hostile installs (wine): %zu trees, seed %llu, %zu failed\n", trees,
-                static_cast<unsigned long long>(seed), failed);
+                static_cast<unsigned long long>(seed.value_or(oneTree)), failed);
     return failed == 0 ? 0 : 1;
 }

@@ -13,6 +13,17 @@
 namespace zorth::hostile {
 namespace {
 
+// Whether Windows (before 11) takes the name for a device: nul, con, prn,
+// aux, com1-com9, lpt1-lpt9, with any extension, in any case.
+bool IsDeviceName(const std::string& configName) {
+    std::string stem = configName.substr(0, configName.find('.'));
+    while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (stem == "nul" || stem == "con" || stem == "prn" || stem == "aux") return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&

@@ -11,6 +11,8 @@
 #include "tests/hostile/disk_planter.h"
 #include "tests/hostile/fixed_cases.h"
 #include "tests/hostile/model_planter.h"
+#include "tests/hostile/shrink.h"
+#include "tests/hostile/tree_text.h"
 #include "tests/support/model_platform.h"
 #include "tests/support/recording_platform.h"
 #include "window/presenter.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/hostile/generate.h"
 #include "tests/hostile/invariants.h"
 #include "tests/hostile/planting.h"
 

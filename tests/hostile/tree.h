@@ -1,11 +1,10 @@
 // Hostile install trees: a plain description of an install folder and what
-// lies beside it, drawn from a seed, written as a short text and read back,
-// and made smaller while a run on it still fails.
+// lies beside it. generate.h draws one from a seed, tree_text.h writes it as
+// a short text and reads it back, shrink.h makes it smaller while a run on it
+// still fails.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,33 +52,5 @@ struct Tree {
     Choices choices;
     bool operator==(const Tree&) const = default;
 };
-
-struct GenerateOptions {
-    // Only names a Windows folder or file can have: no < > | " : * ? / or
-    // backslash, no trailing blank or dot in a folder name.
-    bool windowsNames = false;
-    // The most UTF-16 units the install folder's names may add to the base
-    // (the Wine run keeps the install folder under 260 characters).
-    std::size_t rootBudget = 320;
-};
-
-Tree Generate(std::uint64_t seed, const GenerateOptions& options = {});
-
-// The tree as lines of text that Parse reads back; file contents escaped,
-// long runs of one byte shortened to a repeat count.
-std::string Describe(const Tree& tree);
-std::optional<Tree> Parse(const std::string& text);
-
-// The seed of the i-th tree of a run.
-std::uint64_t TreeSeed(std::uint64_t runSeed, std::uint64_t index);
-
-// Makes the tree smaller (entries dropped, marks and links dropped, names,
-// folders and texts shortened, choices made plain) while `stillFails` says
-// the smaller one fails too; at most `attempts` tries. Returns the smallest found.
-Tree Shrink(const Tree& tree, const std::function<bool(const Tree&)>& stillFails, int attempts = 3000);
-
-// Whether Windows (before 11) takes the name for a device: nul, con, prn,
-// aux, com1-com9, lpt1-lpt9, with any extension, in any case.
-bool IsDeviceName(const std::string& configName);
 
 }  // namespace zorth::hostile

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forwarding_platform.h"
 #include "tests/support/brief_hold.h"
+#include "tests/support/forwarding_platform.h"
 
 namespace zorth::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/forwarding_platform.h"
+#include "tests/support/forwarding_platform.h"
 
 namespace zorth::test {
 

@@ -1,17 +1,15 @@
-// Marks at the ends of the launcher's start-up steps, for the benchmark's
-// step-timing build of the launcher (bench/win32/startup_steps.cpp installs a
-// recorder there). In the launcher itself no recorder is installed and a mark
-// is one test of a null pointer.
+// Marks at the ends of the launcher's start-up steps. In the launcher a mark
+// is nothing; the benchmark's step-timing build of it (ZORTH_STARTUP_STEPS)
+// records when each step ended (bench/win32/startup_steps.cpp).
 #pragma once
 
 namespace zorth {
 
-using StartupStepRecorder = void (*)(const char* step);
-inline StartupStepRecorder startupStepRecorder = nullptr;
-
+#ifdef ZORTH_STARTUP_STEPS
 // The step `step` (a fixed text) has just ended.
-inline void StartupStepDone(const char* step) {
-    if (startupStepRecorder) startupStepRecorder(step);
-}
+void StartupStepDone(const char* step);
+#else
+inline void StartupStepDone(const char*) {}
+#endif
 
 }  // namespace zorth

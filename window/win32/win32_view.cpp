@@ -2,14 +2,10 @@
 
 #include <commctrl.h>
 
-#include <cstdint>
-#include <cstring>
-#include <span>
 #include <utility>
 
-#include "platform/win32/late_bound.h"
+#include "platform/win32/late_calls.h"
 #include "platform/win32/utf.h"
-#include "window/portrait_pictures.h"
 #include "window/presenter.h"
 #include "window/resources/resource_ids.h"
 #include "window/win32/form_controls.h"
@@ -23,21 +19,10 @@ constexpr UINT DefaultDpi = 96;
 // Makes the tooltip once the window is up.
 constexpr UINT_PTR TooltipTimer = 1;
 
-// Each roster row's portrait, in roster order: the resource of its drawing
-// at the first of PortraitPercents; the drawings at the others follow it.
-constexpr std::array PortraitResources = {ZORTH_IDB_PORTRAIT_ARLEN, ZORTH_IDB_PORTRAIT_SELKA,
-                                          ZORTH_IDB_PORTRAIT_GORRIM};
-static_assert(PortraitResources.size() == CharacterRoster::Rows.size(), "one portrait for each roster row");
-
-HMODULE User32() {
-    return GetModuleHandleW(L"user32.dll");
-}
-
 UINT WindowDpi(HWND window) {
     // Windows 10 1607's. Fallback: the system's DPI, from the screen's device
     // context; WM_DPICHANGED brings a window on another screen to its own.
-    static const auto getDpiForWindow = ZORTH_LATE_BOUND(User32(), GetDpiForWindow);
-    if (getDpiForWindow) {
+    if (const auto getDpiForWindow = late::User32().GetDpiForWindow) {
         if (const UINT dpi = getDpiForWindow(window)) return dpi;
     }
     const ScopedWindowDc screen(nullptr);
@@ -50,7 +35,7 @@ UINT WindowDpi(HWND window) {
 SIZE OuterSize(UINT dpi) {
     // Windows 10 1607's. Fallback: AdjustWindowRectEx, the frame at the
     // system's DPI, which is what Windows draws there.
-    static const auto adjustForDpi = ZORTH_LATE_BOUND(User32(), AdjustWindowRectExForDpi);
+    const auto adjustForDpi = late::User32().AdjustWindowRectExForDpi;
     const int dpiValue = static_cast<int>(dpi);
     RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
               TwipsToPixels(LauncherWindow.clientHeight, dpiValue)};
@@ -72,29 +57,6 @@ POINT CentredOrigin(HWND window, SIZE outer) {
 
 bool IsClickable(ControlKind kind) {
     return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::CommandButton;
-}
-
-// A resource of the program's own, which stays loaded as long as it runs.
-std::span<const std::uint8_t> ResourceBytes(HINSTANCE instance, int id) {
-    const HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
-    const HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) return {};
-    return {static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, found)};
-}
-
-ScopedBitmap BitmapOf(const Picture& picture) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (bitmap && bits) std::memcpy(bits, picture.bgra.data(), picture.bgra.size());
-    return bitmap;
 }
 
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -139,7 +101,7 @@ bool Win32View::Create(LauncherPresenter& presenter) {
     fonts_ = FormFonts::At(dpi);
     PlaceWindow(dpi, nullptr);
     StartupStepDone("fonts and window place");
-    LoadPortraits(dpi);
+    portraits_.Load(instance_, dpi);
     StartupStepDone("portraits");
     if (!CreateFormControls(window_, instance_, dpi, fonts_, controls_)) return false;
     StartupStepDone("controls");
@@ -165,22 +127,12 @@ void Win32View::CreateTooltip() {
     }
 }
 
-// The drawing made for the DPI, or the next larger one made smaller: never
-// a picture stretched larger than it was drawn (up to the largest drawing).
-void Win32View::LoadPortraits(UINT dpi) {
-    const auto drawing = static_cast<int>(PortraitDrawingFor(static_cast<int>(dpi)));
-    for (std::size_t row = 0; row < portraits_.size(); ++row) {
-        const auto decoded = DecodePortrait(ResourceBytes(instance_, PortraitResources[row] + drawing));
-        portraits_[row] = decoded ? BitmapOf(PortraitForDpi(*decoded, static_cast<int>(dpi))) : ScopedBitmap();
-    }
-}
-
 void Win32View::ApplyDpi(UINT dpi, const RECT* suggested) {
     // Fonts first: a drop-down list's heights follow its font.
     ApplyFonts(dpi);
     PlaceWindow(dpi, suggested);
     PlaceControls(dpi);
-    LoadPortraits(dpi);
+    portraits_.Load(instance_, dpi);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -301,19 +253,8 @@ void Win32View::DrawPortrait(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
 
     const auto id = ControlOfWindow(item.hwndItem);
-    for (std::size_t row = 0; id && row < portraits_.size(); ++row) {
-        if (PortraitOf(row) != *id || !portraits_[row]) continue;
-        BITMAP picture{};
-        GetObjectW(portraits_[row].Get(), sizeof picture, &picture);
-        const ScopedCreatedDc source(CreateCompatibleDC(item.hDC));
-        const ScopedSelection selected(source.Get(), portraits_[row].Get());
-        if (!selected) return;
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        // Already at its size for the window's DPI: drawn pixel for pixel.
-        // gdi32's own AlphaBlend: one DLL fewer to load at start-up than msimg32's.
-        GdiAlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top, picture.bmWidth, picture.bmHeight, source.Get(), 0,
-                      0, picture.bmWidth, picture.bmHeight, blend);
-    }
+    for (std::size_t row = 0; id && row < CharacterRoster::Rows.size(); ++row)
+        if (PortraitOf(row) == *id) portraits_.Draw(row, item);
 }
 
 void Win32View::Unload() {

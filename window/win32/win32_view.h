@@ -15,6 +15,7 @@
 #include "window/layout.h"
 #include "window/view.h"
 #include "window/win32/form_controls.h"
+#include "window/win32/portrait_bitmaps.h"
 
 namespace zorth {
 
@@ -55,7 +56,6 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void CreateTooltip();
-    void LoadPortraits(UINT dpi);
     // Everything that depends on the DPI; `suggested` is where Windows wants
     // the window after a DPI change, none at creation (then it is centred).
     void ApplyDpi(UINT dpi, const RECT* suggested);
@@ -79,7 +79,7 @@ private:
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;  // made once the window is up (Show)
     std::array<HWND, ControlCount> controls_{};
-    std::array<ScopedBitmap, CharacterRoster::Rows.size()> portraits_;
+    PortraitBitmaps portraits_;
     FormFonts fonts_;
     HWND savedFocus_ = nullptr;
     bool unloaded_ = false;

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace zorth {
+namespace zorth::test {
 
 class ForwardingInputFile : public InputFile {
 public:
@@ -79,4 +79,4 @@ private:
     Platform& inner_;
 };
 
-}  // namespace zorth
+}  // namespace zorth::test
