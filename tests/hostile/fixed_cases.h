@@ -49,7 +49,7 @@ root "\xF0\x9D\x94\x99"
 in file "\\data\\skins" "m_handh.tga.tmp~811cab34" marks r ""
 choose row 0 config "" client port "27992" text ""
 )"},
-    {"a read-only current.cfg of an earlier launch stays when the chosen config cannot be read", R"(
+    {"a read-only current.cfg of an earlier launch goes when the chosen config cannot be read", R"(
 root "["
 in link "\\data" "c.cfg" -> "victim23"
 in file "\\data" "current.cfg" marks r ""
