@@ -185,9 +185,11 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
     // A config an old disc calls CURRENT.CFG is the published one, never to
     // be deleted as its copy; but in a folder where case counts, the same
     // name in other letters is another file, and current.cfg is still to be
-    // published. Told by identity where it can be; else taken as the same.
-    const bool configIsPublished = SameFileName(configName, InstallPaths::PublishedConfigName) &&
-                                   platform.SameFile(config, published).value_or(true);
+    // published. Told by identity: where only the chosen one is there, they
+    // are two names; where not even it can be told, it is taken as the same.
+    const bool configIsPublished =
+        SameFileName(configName, InstallPaths::PublishedConfigName) &&
+        platform.SameFile(config, published).value_or(!platform.SameFile(config, config).has_value());
     RemoveLeftoverTemporaries(platform, PathOf(installRoot, InstallPaths::DataFolder));
 
     // A config that cannot be read leaves nothing to rewrite or publish, and

@@ -55,14 +55,18 @@ TEST_F(ConfigFiles, ChoosingCurrentConfigItselfLeavesItRewritten) {
 
 // In a folder where case counts (Wine on Linux, a case-sensitive NTFS
 // folder) CURRENT.CFG is a config of its own beside current.cfg: choosing it
-// publishes it like any other.
+// publishes it like any other, beside another config's current.cfg or none.
 TEST_F(ConfigFiles, CurrentCfgInOtherLettersIsAConfigOfItsOwnWhereCaseCounts) {
-    tree.Write("\\data\\CURRENT.CFG", S0 + "\n");
-    tree.Write("\\data\\current.cfg", "another config's text\r\n");
-    if (tree.Read("\\data\\CURRENT.CFG") != S0 + "\n") GTEST_SKIP() << "this folder ignores case";
-    EditConfig(*platform, tree.Root(), "CURRENT.CFG", 2);
-    EXPECT_EQ(tree.Read("\\data\\CURRENT.CFG"), S2 + "\r\n");
-    EXPECT_EQ(tree.Read("\\data\\current.cfg"), S2 + "\r\n");
+    for (const bool publishedBefore : {true, false}) {
+        SCOPED_TRACE(publishedBefore ? "beside another config's current.cfg" : "alone");
+        InstallTree folder;
+        folder.Write("\\data\\CURRENT.CFG", S0 + "\n");
+        if (publishedBefore) folder.Write("\\data\\current.cfg", "another config's text\r\n");
+        if (folder.Read("\\data\\CURRENT.CFG") != S0 + "\n") GTEST_SKIP() << "this folder ignores case";
+        EditConfig(*platform, folder.Root(), "CURRENT.CFG", 2);
+        EXPECT_EQ(folder.Read("\\data\\CURRENT.CFG"), S2 + "\r\n");
+        EXPECT_EQ(folder.Read("\\data\\current.cfg"), S2 + "\r\n");
+    }
 }
 
 // A run stopped half-way leaves its temporaries; the next rewrite removes

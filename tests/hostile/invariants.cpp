@@ -364,11 +364,8 @@ std::vector<Violation> Check(const Tree& tree, const Traits& traits, const Snaps
         const Node* game = Find(after, publishedAfter);
         if (chosenIsPublished && (traits.namesIgnoreCase || c.config == "current.cfg")) {
             // One file: its rule is the config's.
-        } else if (chosenIsPublished && readable) {
             // Beside a chosen CURRENT.CFG where case counts, current.cfg is
-            // another file: published from the chosen one like from any config.
-            if (!Same(was, game) && !(game && game->kind == Kind::File && game->bytes == rewritten))
-                fail("current.cfg", "beside \"" + c.config + "\" it is " + ShowNode(game));
+            // another file, published from it like from any config.
         } else if (was && was->kind == Kind::Folder) {
             if (!Same(was, game)) fail("current.cfg", "a folder at current.cfg changed to " + ShowNode(game));
         } else if (Stuck(traits, was) && Same(was, game)) {
