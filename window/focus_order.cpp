@@ -22,10 +22,7 @@ std::optional<int> PositionOf(const FocusState& state, ControlId from) {
 }  // namespace
 
 FocusState FocusState::AtStart() {
-    FocusState state;
-    for (const auto& control : Controls)
-        if (control.kind == ControlKind::OptionButton && control.startsOn) state.optionOn = control.id;
-    return state;
+    return FocusState{};
 }
 
 bool CanTakeFocus(ControlKind kind) {

@@ -22,7 +22,7 @@ constexpr std::array<bool, ControlCount> AllVisible() {
 // option of the character group is on.
 struct FocusState {
     std::array<bool, ControlCount> visible = AllVisible();
-    ControlId optionOn = ControlId::optArlen;
+    ControlId optionOn = OptionOf(StartRow());
 
     // As the window definition has it: everything visible, the option that
     // starts selected on.

@@ -129,6 +129,15 @@ constexpr ControlId PortraitOf(std::size_t row) {
     return RosterControls[row].portrait;
 }
 
+// The roster row whose option the control table turns on at start.
+constexpr std::size_t StartRow() {
+    std::size_t on = std::size(RosterControls);
+    for (std::size_t row = 0; row < std::size(RosterControls); ++row)
+        if (ControlOf(OptionOf(row)).startsOn) on = on == std::size(RosterControls) ? row : SIZE_MAX;
+    return on;
+}
+static_assert(StartRow() < std::size(RosterControls), "exactly one character's option starts on");
+
 struct WindowDefinition {
     std::string_view name;
     std::string_view caption;

@@ -28,7 +28,7 @@ LaunchOutcome LaunchAndTell(Platform& platform, const LaunchSettings& settings) 
 void LauncherPresenter::Load() {
     installRoot_ = platform_.CurrentDirectory();
     PopulateConfigCombo();
-    CharacterChange(0);
+    CharacterChange(StartRow());
     DedicatedToggle(view_.IsChecked(ControlId::chkDedicatedServer));
     // Removes the generic skins an earlier launch left for the game.
     ClearCharacterSkins(platform_, installRoot_);
