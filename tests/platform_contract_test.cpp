@@ -251,7 +251,7 @@ void EveryFileOperationWorksBeyond260Characters(FileWorld& w) {
     EXPECT_FALSE(w.Exists("\\data\\hand.png"));
 }
 
-// The calls beneath the platform, as WINE-NOTES.md measured them under Wine
+// The calls beneath the platform, as docs/WINE.md measured them under Wine
 // and the model's Wine profile says: the platform's own link safety would
 // hide a model that drifted from them.
 void WineCallsActThroughALink(FileWorld& w) {

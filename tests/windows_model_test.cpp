@@ -1,5 +1,5 @@
 // The Windows model's rules, one row each, with where the rule is written:
-// Microsoft's documentation of the call (title, section), or WINE-NOTES.md
+// Microsoft's documentation of the call (title, section), or docs/WINE.md
 // for what was measured under Wine. Rows marked `assumed` are the cases the
 // documents leave open, modelled as the worst case for the launcher.
 #include "tests/support/windows_model.h"
@@ -262,7 +262,7 @@ const Rule kRules[] = {
  }},
 {"SharingModesRefuseDeleteRenameReplaceAndOpens", ModelProfile::Ntfs,
  "CreateFileW, dwShareMode; DeleteFileW, Remarks (FILE_SHARE_DELETE); "
- "the replace's ERROR_ACCESS_DENIED: WINE-NOTES.md, measured (as on Windows)", false,
+ "the replace's ERROR_ACCESS_DENIED: docs/WINE.md, measured (as on Windows)", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "held");
      m.WriteFile(kRoot + R"(\dm.tmp)", "new");
@@ -575,7 +575,7 @@ const Rule kRules[] = {
      EXPECT_TRUE(m.Delete(kRoot + R"(\dm.cfg)"));
  }},
 // ---- Wine ----
-{"WineDeleteOfALinkRemovesItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineDeleteOfALinkRemovesItsTarget", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine");
      m.MakeLink(kRoot + R"(\dm.cfg.new)", kOutside);
@@ -584,21 +584,21 @@ const Rule kRules[] = {
      EXPECT_TRUE(m.Exists(kRoot + R"(\dm.cfg.new)"));
      ExpectRefused(m, Error::FileNotFound, [&] { return m.Delete(kRoot + R"(\dm.cfg.new)"); });
  }},
-{"WineSetAttributesOfALinkMarksItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineSetAttributesOfALinkMarksItsTarget", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine");
      m.MakeLink(kRoot + R"(\current.cfg)", kOutside);
      EXPECT_TRUE(m.SetAttributes(kRoot + R"(\current.cfg)", Attribute::ReadOnly));
      EXPECT_EQ(m.Attributes(kOutside), Attribute::ReadOnly);
  }},
-{"WineCreateNewOnADanglingLinkFails", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineCreateNewOnADanglingLinkFails", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.MakeLink(kRoot + R"(\current.cfg.tmp)", kOutside);
      ExpectRefused(m, Error::FileExists, [&] {
          return m.Create(kRoot + R"(\current.cfg.tmp)", Access::Write, 0, Disposition::CreateNew, false) != nullptr;
      });
  }},
-{"WineReplaceOntoALinkReplacesTheLink", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineReplaceOntoALinkReplacesTheLink", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine");
      m.MakeLink(kRoot + R"(\current.cfg)", kOutside);
@@ -607,7 +607,7 @@ const Rule kRules[] = {
      EXPECT_EQ(m.Attributes(kRoot + R"(\current.cfg)"), Attribute::Archive);
      EXPECT_EQ(m.ReadFile(kOutside), "mine");
  }},
-{"WineReplacesAReadOnlyTargetButWillNotDeleteIt", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineReplacesAReadOnlyTargetButWillNotDeleteIt", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "old", Attribute::ReadOnly);
      m.WriteFile(kRoot + R"(\skin.tga)", "skin", Attribute::ReadOnly);
@@ -616,7 +616,7 @@ const Rule kRules[] = {
      EXPECT_TRUE(m.Move(kRoot + R"(\dm.tmp)", kRoot + R"(\dm.cfg)", true));
      EXPECT_EQ(m.ReadFile(kRoot + R"(\dm.cfg)"), "new");
  }},
-{"WineShowsALinkAsItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured (FileAttributeTagInfo too)", false,
+{"WineShowsALinkAsItsTarget", ModelProfile::Wine, "docs/WINE.md, measured (FileAttributeTagInfo too)", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine", Attribute::Hidden);
      m.MakeLink(kRoot + R"(\current.cfg)", kOutside);
@@ -627,7 +627,7 @@ const Rule kRules[] = {
      EXPECT_EQ(m.Find(kRoot + R"(\current.cfg)")->front().attributes, Attribute::Hidden | Attribute::Archive);
  }},
 {"WineSharesAsWindows", ModelProfile::Wine,
- "WINE-NOTES.md, measured (a replace onto a file held sharing everything refused too)", false,
+ "docs/WINE.md, measured (a replace onto a file held sharing everything refused too)", false,
  [](WindowsModel& m) {
      m.WriteFile(kRoot + R"(\dm.cfg)", "held");
      m.WriteFile(kRoot + R"(\dm.tmp)", "new");
@@ -693,7 +693,7 @@ const Rule kRules[] = {
      EXPECT_TRUE(m.Move(kRoot + R"(\current.tmp)", kRoot + R"(\current.cfg)", true));
      EXPECT_EQ(m.ReadFile(kOutside), "mine");
  }},
-{"WineMoveOfALinkMovesItsTarget", ModelProfile::Wine, "WINE-NOTES.md, measured", false,
+{"WineMoveOfALinkMovesItsTarget", ModelProfile::Wine, "docs/WINE.md, measured", false,
  [](WindowsModel& m) {
      m.WriteFile(kOutside, "mine");
      m.MakeLink(kRoot + R"(\a.cfg)", kOutside);
