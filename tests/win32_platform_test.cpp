@@ -328,7 +328,7 @@ TEST(LateCalls, DllsComeFromTheSystemFolderOnly) {
     ASSERT_TRUE(late::LoadDllsFromSystemFolderOnly()) << "Wine 8 has SetDefaultDllDirectories";
     EXPECT_FALSE(ScopedModule(LoadLibraryW(L"planted.dll")));
     // The tests after this one load as before.
-    late::Kernel32().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    late::System().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 // The manifest compiled into the launcher, read back out of the built .exe.

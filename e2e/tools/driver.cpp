@@ -184,7 +184,7 @@ bool IsCheckable(HWND control) {
 
 UINT DpiOf(HWND window) {
     // Windows 10 1607's. Fallback: the system's DPI, from the screen's device context.
-    const auto getDpi = zorth::late::User32().GetDpiForWindow;
+    const auto getDpi = zorth::late::System().GetDpiForWindow;
     if (getDpi) return getDpi(window);
     const zorth::ScopedWindowDc screen(nullptr);
     return static_cast<UINT>(GetDeviceCaps(screen.Get(), LOGPIXELSX));

@@ -19,20 +19,12 @@ void Look(HMODULE module, const char* name, Function& function) {
 
 }  // namespace
 
-const Kernel32Calls& Kernel32() {
-    static const Kernel32Calls loaded = [] {
-        Kernel32Calls calls;
-        const HMODULE module = GetModuleHandleW(L"kernel32.dll");
+const SystemCalls& System() {
+    static const SystemCalls loaded = [] {
+        SystemCalls calls;
+        HMODULE module = GetModuleHandleW(L"kernel32.dll");
         ZORTH_KERNEL32_CALLS(ZORTH_LOOK)
-        return calls;
-    }();
-    return loaded;
-}
-
-const User32Calls& User32() {
-    static const User32Calls loaded = [] {
-        User32Calls calls;
-        const HMODULE module = GetModuleHandleW(L"user32.dll");
+        module = GetModuleHandleW(L"user32.dll");
         ZORTH_USER32_CALLS(ZORTH_LOOK)
         return calls;
     }();
@@ -62,7 +54,7 @@ HMODULE LoadSystemDll(const wchar_t* name) {
 }
 
 bool LoadDllsFromSystemFolderOnly() {
-    const auto set = Kernel32().SetDefaultDllDirectories;
+    const auto set = System().SetDefaultDllDirectories;
     return set && set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

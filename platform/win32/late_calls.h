@@ -27,10 +27,8 @@ namespace zorth::late {
 // Typed as the headers declare each function, so a call cannot disagree with
 // the function it reaches.
 #define ZORTH_LATE_CALL(function) decltype(&::function) function = nullptr;
-struct Kernel32Calls {
+struct SystemCalls {
     ZORTH_KERNEL32_CALLS(ZORTH_LATE_CALL)
-};
-struct User32Calls {
     ZORTH_USER32_CALLS(ZORTH_LATE_CALL)
 };
 struct PageCalls {
@@ -40,9 +38,8 @@ struct PageCalls {
 };
 #undef ZORTH_LATE_CALL
 
-// Looked up the first time they are asked for.
-const Kernel32Calls& Kernel32();
-const User32Calls& User32();
+// In DLLs every start has loaded; looked up the first time they are asked for.
+const SystemCalls& System();
 // The first call loads the help page's DLLs from the system folder. They stay
 // for the rest of the process: the browser object's RPC and an asynchronous
 // shell activation may still run code in them after the call.

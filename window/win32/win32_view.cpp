@@ -22,7 +22,7 @@ constexpr UINT_PTR TooltipTimer = 1;
 UINT WindowDpi(HWND window) {
     // Windows 10 1607's. Fallback: the system's DPI, from the screen's device
     // context; WM_DPICHANGED brings a window on another screen to its own.
-    if (const auto getDpiForWindow = late::User32().GetDpiForWindow) {
+    if (const auto getDpiForWindow = late::System().GetDpiForWindow) {
         if (const UINT dpi = getDpiForWindow(window)) return dpi;
     }
     const ScopedWindowDc screen(nullptr);
@@ -35,7 +35,7 @@ UINT WindowDpi(HWND window) {
 SIZE OuterSize(UINT dpi) {
     // Windows 10 1607's. Fallback: AdjustWindowRectEx, the frame at the
     // system's DPI, which is what Windows draws there.
-    const auto adjustForDpi = late::User32().AdjustWindowRectExForDpi;
+    const auto adjustForDpi = late::System().AdjustWindowRectExForDpi;
     const int dpiValue = static_cast<int>(dpi);
     RECT rect{0, 0, TwipsToPixels(LauncherWindow.clientWidth, dpiValue),
               TwipsToPixels(LauncherWindow.clientHeight, dpiValue)};
