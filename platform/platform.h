@@ -55,7 +55,9 @@ public:
     virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path) = 0;
 
     // Removes the name, never what a link there points to; fails when the
-    // file is missing. Deletes, renames and replaces ride out the moment
+    // file is missing, or when the name cannot go without acting through
+    // what is there (no room for a file of the launcher's own, a hold past
+    // every try): then it is left as it is. Deletes, renames and replaces ride out the moment
     // another program (a virus scanner, an indexer) holds a fresh file: they
     // try again briefly, well under a second in all, before failing; not a
     // refusal that lasts (a read-only target, a folder).
@@ -75,13 +77,15 @@ public:
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in place of `to` in one step that survives a crash: at
     // every moment `to` is either the old or the new file, never absent.
-    // Where the system refuses that for good but lets the file be written
-    // (a virtualized Program Files), `to` is written in place from `from`.
+    // Where writes are redirected (a virtualized Program Files), the same
+    // step is made in the user's VirtualStore, whose copy every program of
+    // the user reads first.
     virtual bool Replace(const std::string& from, const std::string& to) = 0;
     // Clears read-only, hidden and system on a file, so it can be replaced
-    // and deleted like any other. Never changes what a link points to: a
-    // link is left as it is, or (where the system cannot tell it from a
-    // file) given an ordinary copy of what it holds. False when the file is
+    // and deleted like any other. Never changes what a link points to, nor
+    // the marks of a file with other names (hard links share them): a link
+    // is left as it is, or (where the system cannot tell it from a file)
+    // given an ordinary copy of what it holds. False when the file is
     // missing or could not be changed.
     virtual bool MakeOrdinary(const std::string& path) = 0;
 
