@@ -148,9 +148,10 @@ bool Matches(const std::vector<char32_t>& name, std::size_t n, const std::vector
     return n < name.size() && (pattern[p] == '?' || pattern[p] == name[n]) && Matches(name, n + 1, pattern, p + 1);
 }
 
-bool Matches(const std::string& name, std::string pattern) {
-    if (pattern == "*.*") pattern = "*";
-    return !name.empty() && Matches(Points(Fold(name)), 0, Points(Fold(pattern)), 0);
+bool Matches(const std::string& name, const std::string& pattern) {
+    // `*.*` is `*`: a name without a dot matches it too.
+    const std::string& wanted = pattern == "*.*" ? std::string("*") : pattern;
+    return !name.empty() && Matches(Points(Fold(name)), 0, Points(Fold(wanted)), 0);
 }
 
 // A name whose file waits for its last handle to be deleted: Windows refuses
@@ -341,7 +342,9 @@ std::shared_ptr<NameEntry> AddName(const std::shared_ptr<NameEntry>& folder, con
 }
 
 void RemoveName(const std::shared_ptr<NameEntry>& entry) {
-    if (Detach(*entry)) --entry->node->links;
+    // Held here: `entry` may be the folder's own pointer, which Detach erases.
+    const std::shared_ptr<NameEntry> held = entry;
+    if (Detach(*held)) --held->node->links;
 }
 
 std::uint32_t DrivesOf(const ModelState& state) {
