@@ -351,7 +351,9 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
     if (target.empty()) return false;
     const auto attributes = calls_.GetAttributes(target);
     if (!attributes || (*attributes & Attribute::Directory) != 0) return false;
-    auto [own, ownPath] = CreateBeside(calls_, target, win::Access::WriteDelete);
+    auto created = CreateBeside(calls_, target, win::Access::WriteDelete);
+    const std::unique_ptr<win::FileHandle>& own = created.first;
+    const std::string& ownPath = created.second;
     if (!own) return false;
     std::string at = target;
     const auto store = VirtualStoreFolder(ownPath);
