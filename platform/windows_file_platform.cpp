@@ -119,7 +119,7 @@ bool IsVirtualStoreCopy(std::string_view final, std::string_view path) {
 
 // The pattern's own wildcards (`*`, `?`) over a long name, ignoring the case
 // of ASCII letters: FindFirstFile matches a pattern against a file's 8.3
-// short name too, so `*.cfg` also finds dm.cfgold (DMCFGO~1.CFG).
+// short name too, so `*.cfg` also finds dm.cfgold (DM~1.CFG).
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     std::size_t n = 0, p = 0, starAt = std::string_view::npos, resumeAt = 0;
     while (n < name.size()) {

@@ -529,7 +529,7 @@ TEST(WindowsLaunchOnAFullDisk, LeavesTheFilesLinksPointToAsTheyWere) {
 // nothing changes, and the start-failure message shows.
 TEST(WindowsLaunchFromADeepFolder, ChangesNothingAndShowsTheStartFailure) {
     for (const bool dedicated : {false, true}) {
-        Install install(ModelProfile::Ntfs, R"(C:\Games\)" + std::string(250, 'v'));
+        Install install(ModelProfile::Ntfs, R"(C:\Games\)" + std::string(251, 'v'));  // 260 characters
         install.settings.dedicated = dedicated;
         const auto before = install.model.Entries();
         ModelPlatform platform(install.model);
