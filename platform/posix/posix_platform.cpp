@@ -238,7 +238,9 @@ bool PosixPlatform::Copy(const std::string& from, const std::string& to) {
     const std::string target = Native(to);
     // Written at a fresh name and renamed into place: a link at the target is
     // replaced itself, never written through.
-    auto [out, copy] = CreateAtFreshName(target + std::string(CopyEnding), CreateNew);
+    auto created = CreateAtFreshName(target + std::string(CopyEnding), CreateNew);
+    Descriptor& out = created.first;
+    const std::string& copy = created.second;
     if (!out) return false;
     const bool copied = CopyBlocks(
         [&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
