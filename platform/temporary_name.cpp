@@ -10,7 +10,9 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// In either case: a name copied or renamed in capitals has its tail in them too.
 bool IsHexDigit(char c) {
+    c = Lower(c);
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 

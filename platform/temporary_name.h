@@ -22,8 +22,8 @@ inline constexpr std::size_t MaxNameLength = 255;  // of one name in a path
 // characters (".new", ".tmp").
 std::string TemporaryName(std::string_view stem);
 
-// Whether `name` is `stem` followed by such a tail (the stem compared as
-// Windows compares names: ignoring the case of ASCII letters).
+// Whether `name` is `stem` followed by such a tail, compared as Windows
+// compares names: ignoring the case of ASCII letters, the tail's too.
 bool IsTemporaryNameOf(std::string_view name, std::string_view stem);
 
 // Names compared as Windows compares file names of ASCII letters: ordinal,

@@ -75,9 +75,9 @@ TEST_F(ConfigFiles, CurrentCfgInOtherLettersIsAConfigOfItsOwnWhereCaseCounts) {
 // rewrite, or one renamed in capitals, is the launcher's all the same.
 TEST_F(ConfigFiles, LeftoverTemporariesOfAnEarlierRunAreRemoved) {
     tree.Write("\\data\\dm.cfg", S0);
-    const Paths leftovers = {"\\data\\dm.cfg.new~0123abcd", "\\data\\current.cfg.tmp~89abcdef",
-                             "\\data\\DM.cfg.new~4567cdef", "\\data\\OTHER.CFG.NEW~deadbeef",
-                             "\\data\\Current.Cfg.Tmp~00ff00ff"};
+    const Paths leftovers = {"\\data\\dm.cfg.new~0123abcd",      "\\data\\current.cfg.tmp~89abcdef",
+                             "\\data\\DM.cfg.new~4567cdef",      "\\data\\OTHER.CFG.NEW~deadbeef",
+                             "\\data\\Current.Cfg.Tmp~00ff00ff", "\\data\\DM.CFG.NEW~0123ABCD"};
     for (const auto& leftover : leftovers)
         tree.Write(leftover, "half-written leftover that is much longer than the config");
     const Paths kept = {"\\data\\dm.cfg.new", "\\data\\notes.new~not-ours", "\\data\\dm.cfg.new~0123abcde",
