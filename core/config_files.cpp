@@ -194,7 +194,8 @@ void EditConfig(Platform& platform, std::string_view installRoot, std::string_vi
 
     // A config that cannot be read leaves nothing to rewrite or publish, and
     // the current.cfg of an earlier launch goes: the game is not to start
-    // with another config than the one chosen. No empty config takes its place.
+    // with another config than the one chosen. No empty config takes its place
+    // (but where the install's own cannot go: Withdraw).
     auto source = platform.OpenForReading(config);
     if (!source) {
         if (!configIsPublished) Withdraw(platform, published);

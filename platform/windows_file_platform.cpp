@@ -42,6 +42,14 @@ std::unique_ptr<win::FileHandle> OnlyIfDiskFile(std::unique_ptr<win::FileHandle>
     return file;
 }
 
+// The identity of the file at `path`, asking no access: a file held by a
+// program that shares nothing is told all the same.
+std::optional<win::FileIdentity> IdentityOf(win::FileCalls& files, const std::string& path) {
+    const auto file = files.Create(path, win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
+    if (!file) return std::nullopt;
+    return file->Identity();
+}
+
 std::unique_ptr<win::FileHandle> OpenDiskFile(win::FileCalls& files, const std::string& path) {
     if (path.empty()) return nullptr;
     // Sharing everything: the game may hold the file open, even for writing,
@@ -99,7 +107,7 @@ std::string_view FolderOf(std::string_view path) {
 
 std::string Beside(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (path.empty() || path.back() != '\\') path += '\\';  // a drive's root ends in one already
+    path += '\\';
     path += name;
     return path;
 }
@@ -355,22 +363,15 @@ bool WindowsFilePlatform::Delete(const std::string& path) {
     const std::unique_ptr<win::FileHandle>& own = created.first;
     const std::string& ownPath = created.second;
     if (!own) return false;
-    std::string at = target;
+    // Where writes are redirected, only the VirtualStore's copy is the user's
+    // to delete.
     const auto store = VirtualStoreFolder(ownPath);
-    if (store) {
-        // Only the VirtualStore's copy is the user's to delete; a file that is
-        // only in the install stays.
-        at = Beside(*store, LeafOf(target));
-        if (!calls_.GetAttributes(at)) {
-            own->DeleteOnClose();
-            return false;
-        }
-    }
+    const std::string at = store ? Beside(*store, LeafOf(target)) : target;
     const bool replaced = RetryWhileHeld(at, [&] { return own->RenameTo(at, true); }) == Error::None;
     const bool marked = own->DeleteOnClose();
     if (!own->Close() || !marked || !replaced) return false;
-    // With the user's copy gone, the install's own file of that name shows
-    // again: the name is not gone.
+    // With the user's copy gone (or none there), the install's own file of
+    // that name shows: the name is not gone.
     return !store || !calls_.GetAttributes(target);
 }
 
@@ -379,13 +380,7 @@ bool WindowsFilePlatform::Copy(const std::string& from, const std::string& to) {
 }
 
 std::optional<bool> WindowsFilePlatform::SameFile(const std::string& a, const std::string& b) {
-    const auto identity = [&](const std::string& path) -> std::optional<win::FileIdentity> {
-        const auto file =
-            calls_.Create(LongPath(path), win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
-        if (!file) return std::nullopt;
-        return file->Identity();
-    };
-    const auto first = identity(a), second = identity(b);
+    const auto first = IdentityOf(calls_, LongPath(a)), second = IdentityOf(calls_, LongPath(b));
     if (!first || !second) return std::nullopt;
     return first->SameFile(*second);
 }
@@ -426,8 +421,7 @@ bool WindowsFilePlatform::MakeOrdinary(const std::string& path) {
     // cleared on the file itself, but only where it is its own name (no link)
     // and its only one: hard links share their marks.
     if (error != Error::AccessDenied || (*attributes & Attribute::ReadOnly) == 0 || !IsOwnName(target)) return false;
-    const auto file = calls_.Create(target, win::Access::Attributes, Share::All, Disposition::OpenExisting, false);
-    const auto identity = file ? file->Identity() : std::nullopt;
+    const auto identity = IdentityOf(calls_, target);
     if (!identity || identity->links != 1) return false;
     const std::uint32_t ordinary = *attributes & ~Attribute::Marks;
     return calls_.SetAttributes(target, ordinary == 0 ? Attribute::Normal : ordinary);

@@ -182,6 +182,11 @@ std::vector<LaunchRow> Rows() {
         {"a read-only config",
          [](Install& install) {
              install.model.WriteFile(install.Path("\\data\\dm.cfg"), OldConfig, Attribute::ReadOnly);
+         },
+         // Windows refuses to replace a read-only file, in the VirtualStore
+         // too; Wine replaces it.
+         [](Install& install) {
+             EXPECT_EQ(install.Game("\\data\\dm.cfg"), install.profile == ModelProfile::Wine ? NewConfig : OldConfig);
          }},
         // The launcher's own outputs, read-only from an earlier copy: replaced.
         {"read-only current.cfg and generic skins",
